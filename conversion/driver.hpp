@@ -1,0 +1,15 @@
+// The single pass over the input: characters are copied into the pending
+// output, at-signs go to the code recogniser, and the pending output goes
+// to the output stream in batches.
+#pragma once
+
+namespace at2ansi {
+
+struct InputStream;
+struct OutputStream;
+
+// Converts until the input's end test is true, then flushes what is left.
+// Closing the streams is the caller's part.
+void ConvertStream(InputStream& input, OutputStream& output);
+
+} // namespace at2ansi

@@ -1,0 +1,24 @@
+// The converted text that has not yet been handed to the output stream.
+#pragma once
+
+#include "fixed_text.hpp"
+
+#include <cstddef>
+
+namespace at2ansi {
+
+struct OutputStream;
+
+inline constexpr std::size_t PendingCapacity = 130;
+
+// The driver flushes before handling a character once the pending text is
+// longer than this. The longest single addition is a 14-character colour
+// sequence, so the text never grows past 124 characters.
+inline constexpr std::size_t FlushThreshold = 110;
+
+using PendingOutput = FixedText<PendingCapacity>;
+
+// Hands the whole pending text to the output unchanged, then empties it.
+void FlushPending(PendingOutput& pending, OutputStream& output);
+
+} // namespace at2ansi

@@ -1,0 +1,23 @@
+// The screen in front of the user, apart from the standard output: on POSIX
+// the controlling terminal. Without one every operation does nothing.
+#pragma once
+
+#include <string_view>
+
+namespace at2ansi {
+
+struct Console {
+    int Descriptor = -1;
+};
+
+Console OpenConsole();
+
+// Erases the whole screen and puts the cursor at the top-left corner.
+void ClearConsole(const Console& console);
+
+// Writes `line` and a line break.
+void WriteConsoleLine(const Console& console, std::string_view line);
+
+void CloseConsole(Console& console);
+
+} // namespace at2ansi

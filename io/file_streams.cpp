@@ -1,0 +1,112 @@
+#include "file_streams.hpp"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace at2ansi {
+
+namespace {
+
+long ReadFile(void* context, char* block, std::size_t capacity, int& error)
+{
+    int descriptor = static_cast<HostFile*>(context)->Descriptor;
+    for (;;) {
+        ssize_t count = read(descriptor, block, capacity);
+        if (count >= 0)
+            return count;
+        if (errno != EINTR) {
+            error = errno;
+            return -1;
+        }
+    }
+}
+
+std::size_t WriteFile(void* context, const char* data, std::size_t size, int& error)
+{
+    int descriptor = static_cast<HostFile*>(context)->Descriptor;
+    std::size_t written = 0;
+    while (written < size) {
+        ssize_t count = write(descriptor, data + written, size - written);
+        if (count > 0) {
+            written += static_cast<std::size_t>(count);
+        } else if (count < 0 && errno != EINTR) {
+            error = errno;
+            break;
+        }
+    }
+    return written;
+}
+
+} // namespace
+
+bool OpenInputFile(HostFile& file, int& error)
+{
+    file.Descriptor = file.Path ? open(file.Path, O_RDONLY | O_CLOEXEC) : STDIN_FILENO;
+    struct stat status;
+    if (file.Descriptor < 0 || fstat(file.Descriptor, &status) != 0) {
+        error = errno;
+        return false;
+    }
+    if (S_ISDIR(status.st_mode)) {
+        error = EISDIR;
+        CloseHostFile(file, error);
+        return false;
+    }
+    return true;
+}
+
+bool OpenOutputFile(HostFile& file, int& error)
+{
+    file.Descriptor = file.Path ? open(file.Path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666)
+                                : STDOUT_FILENO;
+    if (file.Descriptor < 0) {
+        error = errno;
+        return false;
+    }
+    return true;
+}
+
+bool EmptyOutputFile(const HostFile& file, int& error)
+{
+    struct stat status;
+    if (fstat(file.Descriptor, &status) != 0 || (S_ISREG(status.st_mode) && ftruncate(file.Descriptor, 0) != 0)) {
+        error = errno;
+        return false;
+    }
+    return true;
+}
+
+bool IsSameFile(const HostFile& a, const HostFile& b)
+{
+    struct stat first, second;
+    return fstat(a.Descriptor, &first) == 0 && fstat(b.Descriptor, &second) == 0 &&
+           S_ISREG(first.st_mode) && S_ISREG(second.st_mode) &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+bool CloseHostFile(HostFile& file, int& error)
+{
+    int descriptor = file.Descriptor;
+    file.Descriptor = -1;
+    if (file.Path == nullptr || descriptor < 0)
+        return true;
+    if (close(descriptor) != 0 && errno != EINTR) {
+        error = errno;
+        return false;
+    }
+    return true;
+}
+
+InputSource FileSource(HostFile& file)
+{
+    return {ReadFile, &file};
+}
+
+OutputSink FileSink(HostFile& file)
+{
+    return {WriteFile, &file};
+}
+
+} // namespace at2ansi

@@ -1,0 +1,38 @@
+// The host's files and standard streams behind InputStream and OutputStream.
+// Everything is binary: bytes pass as they are, in both directions.
+#pragma once
+
+#include "input_stream.hpp"
+#include "output_stream.hpp"
+
+namespace at2ansi {
+
+// Large blocks keep the number of system calls small.
+inline constexpr std::size_t FileBlockSize = 128 * 1024;
+
+struct HostFile {
+    const char* Path = nullptr; // null for the standard stream
+    int Descriptor = -1;
+};
+
+// Opens `file.Path` for reading, or takes the standard input. A directory
+// counts as a failure to open. False with `error` set on failure.
+bool OpenInputFile(HostFile& file, int& error);
+
+// Opens `file.Path` for writing, creating it if need be, or takes the
+// standard output. Nothing is emptied yet: see EmptyOutputFile.
+bool OpenOutputFile(HostFile& file, int& error);
+
+// Empties an output that is a regular file; other kinds are left as they are.
+bool EmptyOutputFile(const HostFile& file, int& error);
+
+// True when both are the same regular file, whatever path led to each.
+bool IsSameFile(const HostFile& a, const HostFile& b);
+
+// Closes a file opened above; the standard streams stay open.
+bool CloseHostFile(HostFile& file, int& error);
+
+InputSource FileSource(HostFile& file);
+OutputSink FileSink(HostFile& file);
+
+} // namespace at2ansi

@@ -1,0 +1,47 @@
+#include "input_stream.hpp"
+
+namespace at2ansi {
+
+InputStream MemoryInput(const char* text, std::size_t length, FailureLatch& latch)
+{
+    InputStream input;
+    input.Latch = &latch;
+    input.Next = text;
+    input.End = text + length;
+    input.Exhausted = true;
+    return input;
+}
+
+InputStream SourceInput(InputSource source, char* block, std::size_t capacity,
+                        FailureLatch& latch)
+{
+    InputStream input;
+    input.Source = source;
+    input.Latch = &latch;
+    input.Block = block;
+    input.BlockCapacity = capacity;
+    return input;
+}
+
+bool RefillInput(InputStream& input)
+{
+    if (input.Exhausted || input.Latch->Set)
+        return false;
+    int error = 0;
+    long count = input.Source.Read(input.Source.Context, input.Block, input.BlockCapacity, error);
+    if (count < 0) {
+        LatchFailure(*input.Latch, input.Failure, "read", error);
+        return false;
+    }
+    if (count == 0) {
+        // A terminal can deliver more after an end of file; the run ends at
+        // the first one all the same.
+        input.Exhausted = true;
+        return false;
+    }
+    input.Next = input.Block;
+    input.End = input.Block + count;
+    return true;
+}
+
+} // namespace at2ansi

@@ -1,0 +1,66 @@
+// The input text, read one 8-bit character at a time with no translation.
+// Characters come from a block that a source fills; a text already in
+// memory serves as its own block.
+#pragma once
+
+#include "failure_latch.hpp"
+
+#include <cstddef>
+
+namespace at2ansi {
+
+inline constexpr char CtrlZ = 26;
+
+struct InputSource {
+    // Fills up to `capacity` bytes of `block`. Returns how many, 0 at the end
+    // of the input, or -1 with `error` set when the read failed.
+    long (*Read)(void* context, char* block, std::size_t capacity, int& error);
+    void* Context;
+};
+
+struct InputStream {
+    InputSource Source{};
+    FailureLatch* Latch = nullptr;
+    StreamFailure Failure{};
+    char* Block = nullptr;
+    std::size_t BlockCapacity = 0;
+    const char* Next = nullptr; // unread characters are [Next, End)
+    const char* End = nullptr;
+    bool Exhausted = false;     // the source has said the input is over
+};
+
+// A stream over a text in memory; reads never copy it.
+InputStream MemoryInput(const char* text, std::size_t length, FailureLatch& latch);
+
+// A stream that fills `block` from `source` whenever the block runs dry.
+InputStream SourceInput(InputSource source, char* block, std::size_t capacity,
+                        FailureLatch& latch);
+
+// Tries to get more characters when the block is used up. False when there
+// are none: the input is over or the read failed.
+bool RefillInput(InputStream& input);
+
+// The end test: true when there is no next character, when the next one is
+// a Ctrl-Z, or once a failure has been latched. Consumes nothing.
+inline bool InputAtEnd(InputStream& input)
+{
+    if (input.Latch->Set)
+        return true;
+    if (input.Next == input.End && !RefillInput(input))
+        return true;
+    return *input.Next == CtrlZ;
+}
+
+// Reads the next character, a Ctrl-Z included. With none to read, or once a
+// failure has been latched, yields Ctrl-Z, moves nowhere and returns false.
+inline bool ReadChar(InputStream& input, char& c)
+{
+    if (input.Latch->Set || (input.Next == input.End && !RefillInput(input))) {
+        c = CtrlZ;
+        return false;
+    }
+    c = *input.Next++;
+    return true;
+}
+
+} // namespace at2ansi

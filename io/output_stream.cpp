@@ -1,0 +1,47 @@
+#include "output_stream.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace at2ansi {
+
+OutputStream SinkOutput(OutputSink sink, char* block, std::size_t capacity, FailureLatch& latch)
+{
+    OutputStream output;
+    output.Sink = sink;
+    output.Latch = &latch;
+    output.Block = block;
+    output.BlockCapacity = capacity;
+    return output;
+}
+
+bool DrainOutput(OutputStream& output)
+{
+    if (output.Length == 0)
+        return true;
+    int error = 0;
+    std::size_t written = output.Sink.Write(output.Sink.Context, output.Block, output.Length, error);
+    output.Length -= written;
+    if (output.Length == 0)
+        return true;
+    std::memmove(output.Block, output.Block + written, output.Length);
+    LatchFailure(*output.Latch, output.Failure, "write", error);
+    return false;
+}
+
+void WriteOutput(OutputStream& output, const char* data, std::size_t size)
+{
+    if (output.Latch->Set)
+        return;
+    while (size > 0) {
+        if (output.Length == output.BlockCapacity && !DrainOutput(output))
+            return;
+        std::size_t count = std::min(size, output.BlockCapacity - output.Length);
+        std::memcpy(output.Block + output.Length, data, count);
+        output.Length += count;
+        data += count;
+        size -= count;
+    }
+}
+
+} // namespace at2ansi
