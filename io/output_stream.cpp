@@ -33,6 +33,13 @@ void WriteOutput(OutputStream& output, const char* data, std::size_t size)
 {
     if (output.Latch->Set)
         return;
+    if (output.Length == 0 && size >= output.BlockCapacity) {
+        // Nothing to keep in order with, and too big to gather: hand it on.
+        int error = 0;
+        if (output.Sink.Write(output.Sink.Context, data, size, error) < size)
+            LatchFailure(*output.Latch, output.Failure, "write", error);
+        return;
+    }
     while (size > 0) {
         if (output.Length == output.BlockCapacity && !DrainOutput(output))
             return;

@@ -1,0 +1,134 @@
+#include "conversion/driver.hpp"
+#include "io/input_stream.hpp"
+#include "io/output_stream.hpp"
+
+#include <at2ansi/at2ansi.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+namespace at2ansi {
+namespace {
+
+// Keeps every write apart, and can refuse everything after a given byte.
+struct RecordingSink {
+    std::string Text;
+    std::vector<std::size_t> Writes;
+    std::size_t Accepts = std::string::npos;
+};
+
+std::size_t Record(void* context, const char* data, std::size_t size, int& error)
+{
+    auto& sink = *static_cast<RecordingSink*>(context);
+    std::size_t taken = std::min(size, sink.Accepts - sink.Text.size());
+    sink.Text.append(data, taken);
+    sink.Writes.push_back(size);
+    if (taken < size)
+        error = ENOSPC;
+    return taken;
+}
+
+// Hands the input over a few bytes at a time, as a pipe or a terminal may.
+struct TrickleSource {
+    std::string Text;
+    std::size_t Position = 0;
+    std::size_t Piece = 3;
+};
+
+long Trickle(void* context, char* block, std::size_t capacity, int&)
+{
+    auto& source = *static_cast<TrickleSource*>(context);
+    std::size_t count = std::min({capacity, source.Piece, source.Text.size() - source.Position});
+    source.Text.copy(block, count, source.Position);
+    source.Position += count;
+    return static_cast<long>(count);
+}
+
+// Converts with an output that has no block of its own, so that the sink
+// sees each batch the driver hands over.
+RecordingSink ConvertUnbuffered(const std::string& text, FailureLatch& latch,
+                                std::size_t accepts = std::string::npos)
+{
+    RecordingSink sink;
+    sink.Accepts = accepts;
+    InputStream input = MemoryInput(text.data(), text.size(), latch);
+    OutputStream output = SinkOutput({Record, &sink}, nullptr, 0, latch);
+    ConvertStream(input, output);
+    return sink;
+}
+
+TEST(Driver, CtrlZEndsTheInput)
+{
+    EXPECT_EQ(Convert(std::string("ab\x1a" "cd@1F@")), "ab");
+    EXPECT_EQ(Convert(std::string("\x1a" "cd")), "");
+    EXPECT_EQ(Convert(std::string("@0F@\x1a@CLS@")), "\x1b[0;1m");
+}
+
+TEST(Driver, EveryOtherBytePassesUnchanged)
+{
+    std::string all;
+    for (int c = 0; c < 256; ++c)
+        if (c != '@' && c != 26)
+            all += static_cast<char>(c);
+    all += "\r\n\r\n";
+    EXPECT_EQ(Convert(all), all);
+    EXPECT_EQ(Convert(""), "");
+}
+
+TEST(Driver, PlainTextGoesOutInBatchesOf111)
+{
+    std::string text(5000, 'x');
+    FailureLatch latch;
+    RecordingSink sink = ConvertUnbuffered(text, latch);
+    EXPECT_EQ(sink.Text, text);
+    ASSERT_EQ(sink.Writes.size(), 46u); // 45 full batches and the remainder
+    for (std::size_t i = 0; i + 1 < sink.Writes.size(); ++i)
+        EXPECT_EQ(sink.Writes[i], 111u) << "batch " << i;
+    EXPECT_EQ(sink.Writes.back(), 5000u - 45 * 111);
+}
+
+TEST(Driver, BatchesWithCodesStayWithinTheBound)
+{
+    std::string text;
+    for (int i = 0; i < 400; ++i)
+        text += "ab@9F@c@7e@@CLS@de";
+    FailureLatch latch;
+    RecordingSink sink = ConvertUnbuffered(text, latch);
+    EXPECT_EQ(sink.Text, Convert(text));
+    for (std::size_t i = 0; i + 1 < sink.Writes.size(); ++i) {
+        EXPECT_GT(sink.Writes[i], 110u);
+        EXPECT_LE(sink.Writes[i], 124u);
+    }
+}
+
+TEST(Driver, AFailedWriteKeepsWhatWasTakenAndStops)
+{
+    std::string text(1000, 'y');
+    FailureLatch latch;
+    RecordingSink sink = ConvertUnbuffered(text, latch, 150);
+    EXPECT_TRUE(latch.Set);
+    EXPECT_EQ(sink.Text, std::string(150, 'y'));
+    // The batch that failed was the last one offered.
+    EXPECT_EQ(sink.Writes, (std::vector<std::size_t>{111, 111}));
+}
+
+TEST(Driver, InputArrivingInPiecesConvertsTheSame)
+{
+    std::string text = "plain @1E@ text @CLS@ and @zz@ and @12x@ then @1";
+    for (std::size_t piece : {1, 2, 3, 5, 7}) {
+        TrickleSource source{text, 0, piece};
+        char block[8];
+        FailureLatch latch;
+        RecordingSink sink;
+        InputStream input = SourceInput({Trickle, &source}, block, sizeof block, latch);
+        OutputStream output = SinkOutput({Record, &sink}, nullptr, 0, latch);
+        ConvertStream(input, output);
+        EXPECT_EQ(sink.Text, Convert(text)) << "pieces of " << piece;
+    }
+}
+
+} // namespace
+} // namespace at2ansi
