@@ -1,0 +1,207 @@
+#include "command_runner.hpp"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace at2ansi::testing {
+
+namespace {
+
+void Redirect(const std::string& path, int flags, int target)
+{
+    int descriptor = open(path.c_str(), flags, 0666);
+    if (descriptor < 0 || dup2(descriptor, target) < 0)
+        _exit(127);
+    close(descriptor);
+}
+
+} // namespace
+
+Outcome RunCommand(const Invocation& invocation, const std::filesystem::path& workDir)
+{
+    std::filesystem::path stdoutPath = invocation.StdoutPath.empty()
+                                           ? workDir / ".stdout"
+                                           : std::filesystem::path(invocation.StdoutPath);
+    std::filesystem::path stderrPath = workDir / ".stderr";
+    int stdoutFlags = O_WRONLY | O_CREAT | (invocation.AppendStdout ? O_APPEND : O_TRUNC);
+
+    pid_t child = fork();
+    if (child < 0)
+        throw std::runtime_error("fork failed");
+    if (child == 0) {
+        setsid(); // no controlling terminal: nothing reaches the developer's screen
+        if (chdir(workDir.c_str()) != 0)
+            _exit(127);
+        Redirect(invocation.StdinPath, O_RDONLY, STDIN_FILENO);
+        Redirect(stdoutPath, stdoutFlags, STDOUT_FILENO);
+        Redirect(stderrPath, O_WRONLY | O_CREAT | O_TRUNC, STDERR_FILENO);
+        std::vector<char*> argv{const_cast<char*>(AT2ANSI_COMMAND)};
+        for (const std::string& arg : invocation.Args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(AT2ANSI_COMMAND, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    Outcome outcome;
+    outcome.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (invocation.StdoutPath.empty())
+        outcome.Stdout = ReadFile(stdoutPath);
+    outcome.Stderr = ReadFile(stderrPath);
+    return outcome;
+}
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& content)
+{
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+TempDir::TempDir()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "at2ansi-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
+    Path = pattern;
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(Path, ignored);
+}
+
+} // namespace at2ansi::testing
+
+#include <chrono>
+#include <csignal>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+
+namespace at2ansi::testing {
+
+namespace {
+
+// Reads what the terminal has for up to `milliseconds`. Returns the count
+// read, 0 when nothing came, or -1 when the terminal has closed.
+long ReadScreen(TerminalRun& run, int milliseconds)
+{
+    pollfd ready{run.Terminal, POLLIN, 0};
+    if (poll(&ready, 1, milliseconds) <= 0)
+        return 0;
+    char buffer[4096];
+    ssize_t count = read(run.Terminal, buffer, sizeof buffer);
+    if (count <= 0)
+        return -1;
+    run.Screen.append(buffer, static_cast<std::size_t>(count));
+    return count;
+}
+
+} // namespace
+
+TerminalRun StartOnTerminal(const std::vector<std::string>& args, const std::filesystem::path& workDir)
+{
+    TerminalRun run;
+    run.Terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    if (run.Terminal < 0 || grantpt(run.Terminal) != 0 || unlockpt(run.Terminal) != 0)
+        throw std::runtime_error("no pseudo-terminal");
+    std::string follower = ptsname(run.Terminal);
+    run.Follower = open(follower.c_str(), O_RDWR | O_NOCTTY);
+    int input[2];
+    if (pipe(input) != 0)
+        throw std::runtime_error("pipe failed");
+    signal(SIGPIPE, SIG_IGN);
+
+    run.Child = fork();
+    if (run.Child == 0) {
+        setsid();
+        int terminal = open(follower.c_str(), O_RDWR); // becomes the controlling terminal
+        if (terminal < 0 || ioctl(terminal, TIOCSCTTY, 0) != 0)
+            _exit(127);
+        // No echo, so the screen holds only what the command writes; the
+        // interrupt keys still send their signals.
+        termios modes;
+        tcgetattr(terminal, &modes);
+        modes.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(terminal, TCSANOW, &modes);
+        close(terminal);
+        close(run.Follower);
+        if (chdir(workDir.c_str()) != 0 || dup2(input[0], STDIN_FILENO) < 0)
+            _exit(127);
+        close(input[0]);
+        close(input[1]);
+        Redirect((workDir / ".stdout").string(), O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO);
+        Redirect((workDir / ".stderr").string(), O_WRONLY | O_CREAT | O_TRUNC, STDERR_FILENO);
+        std::vector<char*> argv{const_cast<char*>(AT2ANSI_COMMAND)};
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(AT2ANSI_COMMAND, argv.data());
+        _exit(127);
+    }
+    close(input[0]);
+    run.InputWriter = input[1];
+    return run;
+}
+
+bool WaitForScreen(TerminalRun& run, const std::string& text)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (run.Screen.find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > deadline || ReadScreen(run, 100) < 0)
+            return false;
+    }
+    return true;
+}
+
+void Type(const TerminalRun& run, const std::string& keys)
+{
+    if (write(run.Terminal, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
+        throw std::runtime_error("cannot type on the terminal");
+}
+
+void FeedInput(TerminalRun& run, const std::string& bytes)
+{
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        ssize_t count = write(run.InputWriter, bytes.data() + written, bytes.size() - written);
+        if (count <= 0)
+            return;
+        written += static_cast<std::size_t>(count);
+    }
+}
+
+void CloseInput(TerminalRun& run)
+{
+    if (run.InputWriter >= 0)
+        close(run.InputWriter);
+    run.InputWriter = -1;
+}
+
+int WaitForExit(TerminalRun& run)
+{
+    int status = 0;
+    while (waitpid(run.Child, &status, WNOHANG) == 0)
+        ReadScreen(run, 50);
+    close(run.Follower);
+    while (ReadScreen(run, 50) > 0) {
+    }
+    CloseInput(run);
+    close(run.Terminal);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace at2ansi::testing

@@ -1,0 +1,67 @@
+// Runs the built command as a user would: real files, real descriptors,
+// and, when asked, a pseudo-terminal as its controlling terminal.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace at2ansi::testing {
+
+struct Invocation {
+    std::vector<std::string> Args;
+    std::string StdinPath = "/dev/null";
+    std::string StdoutPath;     // empty: captured
+    bool AppendStdout = false;  // open the standard output as `>>` would
+};
+
+struct Outcome {
+    int Status = -1;            // exit status, or -1 when killed by a signal
+    std::string Stdout;
+    std::string Stderr;
+};
+
+// Runs with no controlling terminal, so the console steps are skipped.
+Outcome RunCommand(const Invocation& invocation, const std::filesystem::path& workDir);
+
+std::string ReadFile(const std::filesystem::path& path);
+void WriteFile(const std::filesystem::path& path, const std::string& content);
+
+// A fresh folder, removed with all it holds when the test ends.
+struct TempDir {
+    std::filesystem::path Path;
+    TempDir();
+    ~TempDir();
+    std::filesystem::path operator/(const std::string& name) const { return Path / name; }
+};
+
+} // namespace at2ansi::testing
+
+namespace at2ansi::testing {
+
+// The command started with a pseudo-terminal as its controlling terminal
+// (and so as its console), its standard input a pipe that the test feeds.
+struct TerminalRun {
+    int Child = -1;
+    int Terminal = -1;      // the pseudo-terminal's master side
+    int Follower = -1;      // its other side, held open so that reads wait for the command
+    int InputWriter = -1;   // the write end of the command's standard input
+    std::string Screen;     // all the command has written to the terminal so far
+};
+
+TerminalRun StartOnTerminal(const std::vector<std::string>& args, const std::filesystem::path& workDir);
+
+// Reads what the terminal shows until `text` has appeared; false on time-out.
+bool WaitForScreen(TerminalRun& run, const std::string& text);
+
+// Types on the terminal's keyboard.
+void Type(const TerminalRun& run, const std::string& keys);
+
+void FeedInput(TerminalRun& run, const std::string& bytes);
+void CloseInput(TerminalRun& run);
+
+// Waits for the command to end and collects the rest of the screen.
+// Returns the exit status, or -1 when a signal killed it.
+int WaitForExit(TerminalRun& run);
+
+} // namespace at2ansi::testing

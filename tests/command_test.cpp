@@ -1,0 +1,155 @@
+// The command end to end, on real files in a fresh folder.
+#include "command_runner.hpp"
+
+#include <at2ansi/at2ansi.hpp>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace at2ansi::testing {
+namespace {
+
+const std::string Screen = "Hi @1E@there@07@\r\n@CLS@@zz@ 50% \xb0\xb1\xb2 @1";
+const std::string ConvertedScreen =
+    "Hi \x1b[0;1;33;44mthere\x1b[0m\r\n\x1b[2J@zz@ 50% \xb0\xb1\xb2 @1";
+
+struct Command : ::testing::Test {
+    TempDir Dir;
+
+    Outcome Run(Invocation invocation) { return RunCommand(invocation, Dir.Path); }
+};
+
+TEST_F(Command, ConvertsAFileIntoAFile)
+{
+    WriteFile(Dir / "in.txt", Screen);
+    Outcome outcome = Run({{"in.txt", "out.ans"}});
+    EXPECT_EQ(outcome.Status, 0);
+    EXPECT_EQ(outcome.Stderr, "");
+    EXPECT_EQ(outcome.Stdout, "");
+    EXPECT_EQ(ReadFile(Dir / "out.ans"), ConvertedScreen);
+}
+
+TEST_F(Command, StandardStreamsStandInForMissingPaths)
+{
+    WriteFile(Dir / "in.txt", Screen);
+    const std::string in = (Dir / "in.txt").string();
+    const Invocation invocations[] = {
+        {{"in.txt"}},                      // the converted text alone on standard output
+        {{}, in},                          // standard input to standard output
+        {{"", ""}, in},
+        {{"-", "-"}, in},
+        {{"in.txt", "", "ignored", "also ignored"}},
+    };
+    for (const Invocation& invocation : invocations) {
+        Outcome outcome = Run(invocation);
+        EXPECT_EQ(outcome.Status, 0);
+        EXPECT_EQ(outcome.Stdout, ConvertedScreen);
+        EXPECT_EQ(outcome.Stderr, "");
+    }
+    EXPECT_EQ(Run({{"-", "out.ans"}, in}).Status, 0);
+    EXPECT_EQ(ReadFile(Dir / "out.ans"), ConvertedScreen);
+}
+
+TEST_F(Command, ReplacesAnExistingOutput)
+{
+    WriteFile(Dir / "in.txt", "@4F@short");
+    WriteFile(Dir / "out.ans", std::string(10000, 'o'));
+    EXPECT_EQ(Run({{"in.txt", "out.ans"}}).Status, 0);
+    EXPECT_EQ(ReadFile(Dir / "out.ans"), "\x1b[0;1;41mshort");
+}
+
+TEST_F(Command, CtrlZEndsTheFile)
+{
+    WriteFile(Dir / "in.txt", std::string("kept@0E@\x1a" "dropped"));
+    EXPECT_EQ(Run({{"in.txt"}}).Stdout, "kept\x1b[0;1;33m");
+}
+
+TEST_F(Command, LargeInputsConvertExactly)
+{
+    std::string text;
+    for (int i = 0; text.size() < 600000; ++i)
+        text += "line " + std::to_string(i) + " @" + "0123456789abcdef"[i % 16] + "7@text@CLS@ @x\n";
+    WriteFile(Dir / "in.txt", text);
+    EXPECT_EQ(Run({{"in.txt", "out.ans"}}).Status, 0);
+    EXPECT_EQ(ReadFile(Dir / "out.ans"), Convert(text));
+}
+
+TEST_F(Command, AnInputThatCannotBeOpenedIsReportedAndLeavesTheOutputAlone)
+{
+    std::filesystem::create_directory(Dir / "folder");
+    WriteFile(Dir / "out.ans", "precious");
+    struct Case {
+        std::string Input, Message;
+    };
+    const Case cases[] = {
+        {"missing.txt", "at2ansi: cannot open input 'missing.txt': No such file or directory\n"},
+        {"folder", "at2ansi: cannot open input 'folder': Is a directory\n"},
+    };
+    for (const Case& c : cases) {
+        Outcome outcome = Run({{c.Input, "out.ans"}});
+        EXPECT_EQ(outcome.Status, 1);
+        EXPECT_EQ(outcome.Stderr, c.Message);
+        EXPECT_EQ(ReadFile(Dir / "out.ans"), "precious");
+    }
+    EXPECT_EQ(Run({{"missing.txt", "new.ans"}}).Status, 1);
+    EXPECT_FALSE(std::filesystem::exists(Dir / "new.ans"));
+}
+
+TEST_F(Command, AnOutputThatCannotBeCreatedIsReported)
+{
+    WriteFile(Dir / "in.txt", Screen);
+    Outcome outcome = Run({{"in.txt", "no/such/folder/out.ans"}});
+    EXPECT_EQ(outcome.Status, 1);
+    EXPECT_EQ(outcome.Stderr,
+              "at2ansi: cannot open output 'no/such/folder/out.ans': No such file or directory\n");
+}
+
+TEST_F(Command, AFullDeviceIsReported)
+{
+    WriteFile(Dir / "in.txt", Screen);
+    Outcome outcome = Run({{"in.txt", "/dev/full"}});
+    EXPECT_EQ(outcome.Status, 1);
+    EXPECT_EQ(outcome.Stderr, "at2ansi: cannot write output '/dev/full': No space left on device\n");
+
+    outcome = Run({{"in.txt"}, "/dev/null", "/dev/full"});
+    EXPECT_EQ(outcome.Status, 1);
+    EXPECT_EQ(outcome.Stderr, "at2ansi: cannot write standard output: No space left on device\n");
+}
+
+TEST_F(Command, RefusesToWriteOverItsInput)
+{
+    WriteFile(Dir / "in.txt", Screen);
+    std::filesystem::create_symlink("in.txt", Dir / "symlink.txt");
+    std::filesystem::create_hard_link(Dir / "in.txt", Dir / "hardlink.txt");
+    struct Case {
+        Invocation Call;
+        std::string Message;
+    };
+    const std::string in = (Dir / "in.txt").string();
+    const Case cases[] = {
+        {{{"in.txt", "in.txt"}}, "at2ansi: input 'in.txt' and output 'in.txt' are the same file\n"},
+        {{{"in.txt", "./in.txt"}}, "at2ansi: input 'in.txt' and output './in.txt' are the same file\n"},
+        {{{"in.txt", "symlink.txt"}}, "at2ansi: input 'in.txt' and output 'symlink.txt' are the same file\n"},
+        {{{"hardlink.txt", "in.txt"}}, "at2ansi: input 'hardlink.txt' and output 'in.txt' are the same file\n"},
+        {{{"in.txt"}, "/dev/null", in, true}, "at2ansi: input 'in.txt' and standard output are the same file\n"},
+        {{{"-", "in.txt"}, in}, "at2ansi: standard input and output 'in.txt' are the same file\n"},
+    };
+    for (const Case& c : cases) {
+        Outcome outcome = Run(c.Call);
+        EXPECT_EQ(outcome.Status, 1);
+        EXPECT_EQ(outcome.Stderr, c.Message);
+        EXPECT_EQ(ReadFile(Dir / "in.txt"), Screen);
+    }
+}
+
+TEST_F(Command, NothingIsInventedAtTheEnd)
+{
+    for (const std::string text : {"@1", "mail me @", "@CLS"}) {
+        WriteFile(Dir / "in.txt", text);
+        EXPECT_EQ(Run({{"in.txt"}}).Stdout, text);
+    }
+}
+
+} // namespace
+} // namespace at2ansi::testing

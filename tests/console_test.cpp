@@ -1,0 +1,81 @@
+// The console and the interrupt keys, on a real pseudo-terminal.
+#include "command_runner.hpp"
+
+#include <at2ansi/at2ansi.hpp>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace at2ansi::testing {
+namespace {
+
+const std::string Title = "                Nimbrel @-CODE to Ansi converter version 1.3";
+const std::string ClearAndTitle = "\x1b[2J\x1b[H" + Title + "\r\n";
+
+struct Console : ::testing::Test {
+    TempDir Dir;
+};
+
+// Waits until the output file has grown to `size` bytes.
+bool WaitForOutput(const std::filesystem::path& path, std::uintmax_t size)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::error_code error;
+    while (std::filesystem::file_size(path, error) < size || error) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+TEST_F(Console, ShowsTheTitleButKeepsItOutOfTheConvertedText)
+{
+    TerminalRun run = StartOnTerminal({"-"}, Dir.Path);
+    FeedInput(run, "@1F@hello");
+    CloseInput(run);
+    EXPECT_EQ(WaitForExit(run), 0);
+    EXPECT_EQ(run.Screen, ClearAndTitle);
+    EXPECT_EQ(ReadFile(Dir / ".stdout"), "\x1b[0;1;44mhello");
+}
+
+TEST_F(Console, CtrlCEndsTheRunAtOnce)
+{
+    TerminalRun run = StartOnTerminal({"-", "out.ans"}, Dir.Path);
+    ASSERT_TRUE(WaitForScreen(run, ClearAndTitle));
+    const std::string text(400000, 'a');
+    FeedInput(run, text);
+    ASSERT_TRUE(WaitForOutput(Dir / "out.ans", 128 * 1024));
+    Type(run, "\x03");
+    EXPECT_EQ(WaitForExit(run), 255);
+    // What was written stays; the input never ended, so the rest is lost.
+    std::string written = ReadFile(Dir / "out.ans");
+    EXPECT_GE(written.size(), 128u * 1024);
+    EXPECT_LT(written.size(), text.size());
+    EXPECT_EQ(written, text.substr(0, written.size()));
+    EXPECT_EQ(run.Screen, ClearAndTitle);
+}
+
+TEST_F(Console, CtrlBackslashIsNoticedOnlyAtTheEnd)
+{
+    TerminalRun run = StartOnTerminal({"-", "out.ans"}, Dir.Path);
+    ASSERT_TRUE(WaitForScreen(run, ClearAndTitle));
+    std::string text;
+    while (text.size() < 300000)
+        text += "@1E@yellow on blue @07@plain\r\n";
+    FeedInput(run, text.substr(0, 150000));
+    Type(run, "\x1c");
+    // Give the terminal time to deliver the signal before the input ends.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    FeedInput(run, text.substr(150000));
+    CloseInput(run);
+    EXPECT_EQ(WaitForExit(run), 255);
+    EXPECT_EQ(ReadFile(Dir / "out.ans"), Convert(text));
+    EXPECT_EQ(run.Screen, ClearAndTitle + "^C\r\n");
+}
+
+} // namespace
+} // namespace at2ansi::testing
