@@ -4,6 +4,7 @@
 #include "colour_sequence.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 namespace at2ansi {
@@ -18,20 +19,28 @@ void ReadCodeChar(InputStream& input, CodeChars& code, std::size_t position)
         code.ReadCount = position + 1;
 }
 
-// Only a to z are folded; every other byte, those above 127 included, stays.
-char FoldToUpper(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-}
+constexpr std::int16_t NotHex = -1;
 
-bool IsHexDigit(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
-}
+// The value of each byte as a hexadecimal digit, with a to z folded to upper
+// case first. No other byte is folded, so bytes above 127 are never digits.
+constexpr std::array<std::int16_t, 256> HexValues = [] {
+    std::array<std::int16_t, 256> values{};
+    values.fill(NotHex);
+    for (int c = 0; c < 10; ++c)
+        values['0' + c] = static_cast<std::int16_t>(c);
+    for (int c = 0; c < 6; ++c)
+        values['A' + c] = values['a' + c] = static_cast<std::int16_t>(10 + c);
+    return values;
+}();
 
 std::int16_t HexValue(char c)
 {
-    return static_cast<std::int16_t>(c <= '9' ? c - '0' : c - 'A' + 10);
+    return HexValues[static_cast<unsigned char>(c)];
+}
+
+bool IsLetter(char c, char upper)
+{
+    return c == upper || c == upper + ('a' - 'A');
 }
 
 } // namespace
@@ -50,37 +59,32 @@ void HandleCode(InputStream& input, PendingOutput& pending)
         }
     }
 
-    char first = FoldToUpper(code.Chars[1]);
-    if (!IsHexDigit(first)) {
+    std::int16_t BackgroundIndex = HexValue(code.Chars[1]);
+    if (BackgroundIndex == NotHex) {
         PassThroughSequence(code, 4, pending);
         return;
     }
-    std::int16_t BackgroundIndex = HexValue(first);
-
-    char second = FoldToUpper(code.Chars[2]);
-    if (second == 'L') {
+    if (IsLetter(code.Chars[2], 'L')) {
         // @xLS@ clears the screen. @xL@ and its like are not codes and pass
         // through as ordinary text, so that no input vanishes.
-        if (FoldToUpper(code.Chars[3]) == 'S')
+        if (IsLetter(code.Chars[3], 'S'))
             AppendClearScreen(pending);
         else
             PassThroughSequence(code, 4, pending);
         return;
     }
-    if (!IsHexDigit(second)) {
+    std::int16_t ForegroundIndex = HexValue(code.Chars[2]);
+    if (ForegroundIndex == NotHex) {
         PassThroughSequence(code, 4, pending);
         return;
     }
-    std::int16_t ForegroundIndex = HexValue(second);
 
     // A bright background means blinking text on the dark form of that colour.
     if (BackgroundIndex >= 8) {
         BackgroundIndex -= 8;
         ForegroundIndex += BlinkOffset;
     }
-    SequenceText sequence;
-    StartForegroundCode(sequence, ForegroundIndex);
-    FinishBackgroundCode(sequence, BackgroundIndex, pending);
+    AppendColourSequence(pending, ForegroundIndex, BackgroundIndex);
 }
 
 void PassThroughSequence(const CodeChars& code, std::size_t count, PendingOutput& pending)

@@ -18,7 +18,6 @@ void ConvertStream(InputStream& input, OutputStream& output)
         if (current == '@') {
             HandleCode(input, pending);
         } else {
-            pending.Append(current);
             CopyPlainRun(input, pending, output);
         }
     }

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
 #include <string_view>
 
 namespace at2ansi {
@@ -14,22 +13,35 @@ struct FixedText {
     char Chars[Capacity];
     std::size_t Length = 0;
 
-    void Append(char c)
+    constexpr void Append(char c)
     {
         if (Length < Capacity)
             Chars[Length++] = c;
     }
 
-    void Append(const char* text, std::size_t count)
+    constexpr void Append(const char* text, std::size_t count)
     {
         count = std::min(count, Capacity - Length);
-        std::memcpy(Chars + Length, text, count);
+        std::copy_n(text, count, Chars + Length);
         Length += count;
     }
 
-    void Append(std::string_view text) { Append(text.data(), text.size()); }
+    constexpr void Append(std::string_view text) { Append(text.data(), text.size()); }
 
-    std::string_view View() const { return {Chars, Length}; }
+    // Appends `count` characters, at most `Width`, by copying a whole
+    // `Width` from `text`: one fixed-size move instead of a library call.
+    // `text` must have `Width` readable characters; when the spare room
+    // cannot take them the plain append is used.
+    template <std::size_t Width>
+    void AppendPadded(const char* text, std::size_t count)
+    {
+        if (Length + Width > Capacity)
+            return Append(text, count);
+        std::copy_n(text, Width, Chars + Length);
+        Length += count;
+    }
+
+    constexpr std::string_view View() const { return {Chars, Length}; }
 };
 
 } // namespace at2ansi

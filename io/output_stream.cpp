@@ -1,6 +1,5 @@
 #include "output_stream.hpp"
 
-#include <algorithm>
 #include <cstring>
 
 namespace at2ansi {
@@ -33,22 +32,19 @@ void WriteOutput(OutputStream& output, const char* data, std::size_t size)
 {
     if (output.Latch->Set)
         return;
-    if (output.Length == 0 && size >= output.BlockCapacity) {
-        // Nothing to keep in order with, and too big to gather: hand it on.
-        int error = 0;
-        if (output.Sink.Write(output.Sink.Context, data, size, error) < size)
-            LatchFailure(*output.Latch, output.Failure, "write", error);
-        return;
-    }
-    while (size > 0) {
-        if (output.Length == output.BlockCapacity && !DrainOutput(output))
+    if (output.Length + size >= output.BlockCapacity) {
+        if (!DrainOutput(output))
             return;
-        std::size_t count = std::min(size, output.BlockCapacity - output.Length);
-        std::memcpy(output.Block + output.Length, data, count);
-        output.Length += count;
-        data += count;
-        size -= count;
+        if (size >= output.BlockCapacity) {
+            // Too big to gather: hand it on as it is.
+            int error = 0;
+            if (output.Sink.Write(output.Sink.Context, data, size, error) < size)
+                LatchFailure(*output.Latch, output.Failure, "write", error);
+            return;
+        }
     }
+    std::memcpy(output.Block + output.Length, data, size);
+    output.Length += size;
 }
 
 } // namespace at2ansi

@@ -78,16 +78,17 @@ TEST(Driver, EveryOtherBytePassesUnchanged)
     EXPECT_EQ(Convert(""), "");
 }
 
-TEST(Driver, PlainTextGoesOutInBatchesOf111)
+TEST(Driver, PendingOutputIsFlushedOncePastTheThreshold)
 {
-    std::string text(5000, 'x');
+    // Each code adds 12 characters: the eleventh finds 120 pending (more
+    // than 110) and flushes them first.
+    std::string codes;
+    for (int i = 0; i < 100; ++i)
+        codes += "@1E@";
     FailureLatch latch;
-    RecordingSink sink = ConvertUnbuffered(text, latch);
-    EXPECT_EQ(sink.Text, text);
-    ASSERT_EQ(sink.Writes.size(), 46u); // 45 full batches and the remainder
-    for (std::size_t i = 0; i + 1 < sink.Writes.size(); ++i)
-        EXPECT_EQ(sink.Writes[i], 111u) << "batch " << i;
-    EXPECT_EQ(sink.Writes.back(), 5000u - 45 * 111);
+    RecordingSink sink = ConvertUnbuffered(codes, latch);
+    EXPECT_EQ(sink.Writes, std::vector<std::size_t>(10, 120));
+    EXPECT_EQ(sink.Text, Convert(codes));
 }
 
 TEST(Driver, BatchesWithCodesStayWithinTheBound)
@@ -104,15 +105,24 @@ TEST(Driver, BatchesWithCodesStayWithinTheBound)
     }
 }
 
+TEST(Driver, ALongRunOfTextFollowsThePendingOutputInOnePiece)
+{
+    std::string text = "@1E@" + std::string(5000, 'x') + "@07@";
+    FailureLatch latch;
+    RecordingSink sink = ConvertUnbuffered(text, latch);
+    EXPECT_EQ(sink.Writes, (std::vector<std::size_t>{12, 5000, 4}));
+    EXPECT_EQ(sink.Text, "\x1b[0;1;33;44m" + std::string(5000, 'x') + "\x1b[0m");
+}
+
 TEST(Driver, AFailedWriteKeepsWhatWasTakenAndStops)
 {
-    std::string text(1000, 'y');
+    std::string text = std::string(1000, 'y') + "@1E@" + std::string(10, 'z');
     FailureLatch latch;
     RecordingSink sink = ConvertUnbuffered(text, latch, 150);
     EXPECT_TRUE(latch.Set);
     EXPECT_EQ(sink.Text, std::string(150, 'y'));
-    // The batch that failed was the last one offered.
-    EXPECT_EQ(sink.Writes, (std::vector<std::size_t>{111, 111}));
+    // The write that failed was the last one offered.
+    EXPECT_EQ(sink.Writes, (std::vector<std::size_t>{1000}));
 }
 
 TEST(Driver, InputArrivingInPiecesConvertsTheSame)
