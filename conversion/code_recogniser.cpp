@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace at2ansi {
 
@@ -17,6 +18,25 @@ void ReadCodeChar(InputStream& input, CodeChars& code, std::size_t position)
 {
     if (ReadChar(input, code.Chars[position]))
         code.ReadCount = position + 1;
+}
+
+// Reads the three characters after the at-sign, and a fourth unless the
+// third is an at-sign. Mostly they are all in the block at hand and can be
+// taken in one move.
+void ReadCodeChars(InputStream& input, CodeChars& code)
+{
+    if (!input.Latch->Set && input.End - input.Next >= 4) {
+        std::memcpy(code.Chars + 1, input.Next, 4);
+        std::size_t count = code.Chars[3] == AtSign ? 3 : 4;
+        input.Next += count;
+        code.ReadCount = 1 + count;
+        return;
+    }
+    ReadCodeChar(input, code, 1);
+    ReadCodeChar(input, code, 2);
+    ReadCodeChar(input, code, 3);
+    if (code.Chars[3] != AtSign)
+        ReadCodeChar(input, code, 4);
 }
 
 constexpr std::int16_t NotHex = -1;
@@ -48,15 +68,10 @@ bool IsLetter(char c, char upper)
 void HandleCode(InputStream& input, PendingOutput& pending)
 {
     CodeChars code{{AtSign}, 1};
-    ReadCodeChar(input, code, 1);
-    ReadCodeChar(input, code, 2);
-    ReadCodeChar(input, code, 3);
-    if (code.Chars[3] != AtSign) {
-        ReadCodeChar(input, code, 4);
-        if (code.Chars[4] != AtSign) {
-            PassThroughSequence(code, 5, pending);
-            return;
-        }
+    ReadCodeChars(input, code);
+    if (code.Chars[3] != AtSign && code.Chars[4] != AtSign) {
+        PassThroughSequence(code, 5, pending);
+        return;
     }
 
     std::int16_t BackgroundIndex = HexValue(code.Chars[1]);
@@ -89,12 +104,13 @@ void HandleCode(InputStream& input, PendingOutput& pending)
 
 void PassThroughSequence(const CodeChars& code, std::size_t count, PendingOutput& pending)
 {
-    pending.Append(code.Chars, std::min(count, code.ReadCount));
+    pending.AppendPadded<sizeof code.Chars>(code.Chars, std::min(count, code.ReadCount));
 }
 
 void AppendClearScreen(PendingOutput& pending)
 {
-    pending.Append("\x1b[2J");
+    static constexpr char ClearScreen[] = "\x1b[2J";
+    pending.AppendPadded<4>(ClearScreen, 4);
 }
 
 } // namespace at2ansi

@@ -42,7 +42,10 @@ void CopyPlainRun(InputStream& input, PendingOutput& pending, OutputStream& outp
     const char* run = input.Next - 1; // the character just read
     std::size_t length = 1 + OrdinaryLength(input.Next, input.End);
     if (pending.Length + length <= FlushThreshold + 1) {
-        pending.Append(run, length);
+        if (length <= 16 && input.End - run >= 16)
+            pending.AppendPadded<16>(run, length);
+        else
+            pending.Append(run, length);
     } else {
         FlushPending(pending, output);
         WriteOutput(output, run, length);
