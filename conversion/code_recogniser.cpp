@@ -94,11 +94,11 @@ void HandleCode(InputStream& input, PendingOutput& pending)
         return;
     }
 
-    // A bright background means blinking text on the dark form of that colour.
-    if (BackgroundIndex >= 8) {
-        BackgroundIndex -= 8;
-        ForegroundIndex += BlinkOffset;
-    }
+    // A bright background (8 to 15) means blinking text on the dark form of
+    // that colour. Done without a branch: which way it goes is unforeseeable.
+    std::int16_t bright = BackgroundIndex & 8;
+    BackgroundIndex = static_cast<std::int16_t>(BackgroundIndex - bright);
+    ForegroundIndex = static_cast<std::int16_t>(ForegroundIndex + bright * (BlinkOffset / 8));
     AppendColourSequence(pending, ForegroundIndex, BackgroundIndex);
 }
 

@@ -76,8 +76,8 @@ struct ColourSequence {
 
 constexpr std::size_t ColourSequenceSlot(std::int16_t ForegroundIndex, std::int16_t BackgroundIndex)
 {
-    std::size_t foreground = ForegroundIndex >= BlinkOffset ? ForegroundIndex - BlinkOffset + 16
-                                                            : ForegroundIndex;
+    // Steady foregrounds take slots 0 to 15, blinking ones 16 to 31.
+    auto foreground = static_cast<std::size_t>((ForegroundIndex & 15) | ((ForegroundIndex & BlinkOffset) >> 3));
     return static_cast<std::size_t>(BackgroundIndex) * 32 + foreground;
 }
 

@@ -11,8 +11,7 @@ void ConvertStream(InputStream& input, OutputStream& output)
 {
     PendingOutput pending;
     while (!InputAtEnd(input)) {
-        char current;
-        ReadChar(input, current);
+        char current = TakeChar(input);
         if (pending.Length > FlushThreshold)
             FlushPending(pending, output);
         if (current == '@') {

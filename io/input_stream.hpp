@@ -63,4 +63,11 @@ inline bool ReadChar(InputStream& input, char& c)
     return true;
 }
 
+// Reads the next character when the end test has just said that there is
+// one, so that nothing needs checking again.
+inline char TakeChar(InputStream& input)
+{
+    return *input.Next++;
+}
+
 } // namespace at2ansi

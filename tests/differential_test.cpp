@@ -1,0 +1,108 @@
+// The converter against the plain model, on many seeded random inputs that
+// are rich in at-signs, digits, "L", "S" and Ctrl-Z, whole and in pieces.
+#include "conversion/driver.hpp"
+#include "conversion_model.hpp"
+#include "io/input_stream.hpp"
+#include "io/output_stream.hpp"
+
+#include <at2ansi/at2ansi.hpp>
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace at2ansi::testing {
+namespace {
+
+std::string RandomInput(std::mt19937& random, std::size_t length)
+{
+    static const std::string alphabet = "@@@@@@0123456789abcdefABCDEFLlSsxZz \r\n\x1a\x80\xff";
+    // Mostly without Ctrl-Z, or the input would end after a few characters.
+    bool withCtrlZ = random() % 4 == 0;
+    std::string text(length, ' ');
+    for (char& c : text) {
+        do
+            c = alphabet[random() % alphabet.size()];
+        while (c == '\x1a' && !withCtrlZ);
+    }
+    return text;
+}
+
+// Hands out the input in pieces of random size, as a pipe may.
+struct PieceSource {
+    std::string_view Text;
+    std::mt19937* Random;
+    std::size_t Position = 0;
+};
+
+long ReadPiece(void* context, char* block, std::size_t capacity, int&)
+{
+    auto& source = *static_cast<PieceSource*>(context);
+    std::size_t count = std::min<std::size_t>({capacity, 1 + (*source.Random)() % 9,
+                                               source.Text.size() - source.Position});
+    source.Text.copy(block, count, source.Position);
+    source.Position += count;
+    return static_cast<long>(count);
+}
+
+std::size_t Append(void* context, const char* data, std::size_t size, int&)
+{
+    static_cast<std::string*>(context)->append(data, size);
+    return size;
+}
+
+std::string ConvertThroughBlocks(std::string_view text, std::size_t blockSize, std::mt19937& random)
+{
+    PieceSource source{text, &random};
+    std::string block(blockSize, '\0'), outputBlock(64, '\0'), converted;
+    FailureLatch latch;
+    InputStream input = SourceInput({ReadPiece, &source}, block.data(), block.size(), latch);
+    OutputStream output = SinkOutput({Append, &converted}, outputBlock.data(), outputBlock.size(), latch);
+    ConvertStream(input, output);
+    DrainOutput(output);
+    return converted;
+}
+
+TEST(Differential, WholeInputsMatchTheModel)
+{
+    std::mt19937 random(1);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text = RandomInput(random, random() % 64);
+        ASSERT_EQ(Convert(text), ModelConvert(text)) << "round " << round;
+    }
+}
+
+TEST(Differential, LongInputsMatchTheModel)
+{
+    std::mt19937 random(2);
+    for (int round = 0; round < 20; ++round) {
+        std::string text = RandomInput(random, 100000 + random() % 50000);
+        ASSERT_EQ(Convert(text), ModelConvert(text)) << "round " << round;
+    }
+}
+
+TEST(Differential, InputInPiecesAndSmallBlocksMatchesTheModel)
+{
+    std::mt19937 random(3);
+    for (int round = 0; round < 3000; ++round) {
+        std::string text = RandomInput(random, random() % 300);
+        std::size_t blockSize = 1 + random() % 20;
+        ASSERT_EQ(ConvertThroughBlocks(text, blockSize, random), ModelConvert(text))
+            << "round " << round << ", blocks of " << blockSize;
+    }
+}
+
+TEST(Differential, CodesAcrossEveryBlockEdgeMatchTheModel)
+{
+    std::mt19937 random(4);
+    const std::string codes[] = {"@1E@", "@12x@", "@CLS@", "@G1x@", "@ZZ@", "@1L@", "@@1F@", "@1", "@"};
+    for (const std::string& code : codes)
+        for (std::size_t offset = 0; offset < 12; ++offset) {
+            std::string text = std::string(offset, 'p') + code + "tail" + code;
+            ASSERT_EQ(ConvertThroughBlocks(text, 8, random), ModelConvert(text)) << text;
+        }
+}
+
+} // namespace
+} // namespace at2ansi::testing
