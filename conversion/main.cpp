@@ -5,6 +5,7 @@
 #include "../io/interrupts.hpp"
 #include "driver.hpp"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -37,9 +38,10 @@ std::string Describe(const char* role, const HostFile& file)
     return std::string(role) + " '" + file.Path + "'";
 }
 
+// A reader that has gone away (a pipe into head) is no news to the user.
 void ReportFailure(const char* role, const HostFile& file, const StreamFailure& failure)
 {
-    if (failure.Action != nullptr)
+    if (failure.Action != nullptr && failure.Error != EPIPE)
         std::fprintf(stderr, "at2ansi: cannot %s %s: %s\n", failure.Action,
                      Describe(role, file).c_str(), std::strerror(failure.Error));
 }
@@ -104,6 +106,7 @@ int main(int argc, char** argv)
 {
     using namespace at2ansi;
     InstallInterruptHandlers();
+    GuardStandardStreams();
     HostFile inputFile{PathArgument(argc, argv, 1)};
     HostFile outputFile{PathArgument(argc, argv, 2)};
 

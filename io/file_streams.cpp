@@ -9,6 +9,18 @@ namespace at2ansi {
 
 namespace {
 
+bool StartedClosed[3];
+
+bool TakeStandardStream(HostFile& file, int descriptor, int& error)
+{
+    if (StartedClosed[descriptor]) {
+        error = EBADF;
+        return false;
+    }
+    file.Descriptor = descriptor;
+    return true;
+}
+
 long ReadFile(void* context, char* block, std::size_t capacity, int& error)
 {
     int descriptor = static_cast<HostFile*>(context)->Descriptor;
@@ -41,9 +53,24 @@ std::size_t WriteFile(void* context, const char* data, std::size_t size, int& er
 
 } // namespace
 
+void GuardStandardStreams()
+{
+    for (int descriptor = 0; descriptor < 3; ++descriptor) {
+        if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        StartedClosed[descriptor] = true;
+        open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    }
+}
+
 bool OpenInputFile(HostFile& file, int& error)
 {
-    file.Descriptor = file.Path ? open(file.Path, O_RDONLY | O_CLOEXEC) : STDIN_FILENO;
+    if (file.Path == nullptr) {
+        if (!TakeStandardStream(file, STDIN_FILENO, error))
+            return false;
+    } else {
+        file.Descriptor = open(file.Path, O_RDONLY | O_CLOEXEC);
+    }
     struct stat status;
     if (file.Descriptor < 0 || fstat(file.Descriptor, &status) != 0) {
         error = errno;
@@ -59,8 +86,9 @@ bool OpenInputFile(HostFile& file, int& error)
 
 bool OpenOutputFile(HostFile& file, int& error)
 {
-    file.Descriptor = file.Path ? open(file.Path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666)
-                                : STDOUT_FILENO;
+    if (file.Path == nullptr)
+        return TakeStandardStream(file, STDOUT_FILENO, error);
+    file.Descriptor = open(file.Path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (file.Descriptor < 0) {
         error = errno;
         return false;

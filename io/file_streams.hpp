@@ -15,6 +15,11 @@ struct HostFile {
     int Descriptor = -1;
 };
 
+// Notes which standard streams the program was started without, and holds
+// their descriptors on /dev/null so that no file opened later lands there.
+// Such a stream then fails to open like a missing file.
+void GuardStandardStreams();
+
 // Opens `file.Path` for reading, or takes the standard input. A directory
 // counts as a failure to open. False with `error` set on failure.
 bool OpenInputFile(HostFile& file, int& error);

@@ -1,12 +1,18 @@
 #include "command_runner.hpp"
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
-#include <sstream>
+#include <poll.h>
 #include <stdexcept>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 namespace at2ansi::testing {
@@ -21,41 +27,105 @@ void Redirect(const std::string& path, int flags, int target)
     close(descriptor);
 }
 
-} // namespace
-
-Outcome RunCommand(const Invocation& invocation, const std::filesystem::path& workDir)
+// In the child: lays out the descriptors and limits, then runs the command.
+[[noreturn]] void StartCommand(const Invocation& invocation, const std::filesystem::path& workDir,
+                               const std::filesystem::path& stdoutPath)
 {
-    std::filesystem::path stdoutPath = invocation.StdoutPath.empty()
-                                           ? workDir / ".stdout"
-                                           : std::filesystem::path(invocation.StdoutPath);
-    std::filesystem::path stderrPath = workDir / ".stderr";
-    int stdoutFlags = O_WRONLY | O_CREAT | (invocation.AppendStdout ? O_APPEND : O_TRUNC);
-
-    pid_t child = fork();
-    if (child < 0)
-        throw std::runtime_error("fork failed");
-    if (child == 0) {
-        setsid(); // no controlling terminal: nothing reaches the developer's screen
-        if (chdir(workDir.c_str()) != 0)
-            _exit(127);
-        Redirect(invocation.StdinPath, O_RDONLY, STDIN_FILENO);
-        Redirect(stdoutPath, stdoutFlags, STDOUT_FILENO);
-        Redirect(stderrPath, O_WRONLY | O_CREAT | O_TRUNC, STDERR_FILENO);
-        std::vector<char*> argv{const_cast<char*>(AT2ANSI_COMMAND)};
-        for (const std::string& arg : invocation.Args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(AT2ANSI_COMMAND, argv.data());
+    setsid(); // no controlling terminal: nothing reaches the developer's screen
+    if (chdir(workDir.c_str()) != 0)
         _exit(127);
+    Redirect((workDir / ".stderr").string(), O_WRONLY | O_CREAT | O_TRUNC, STDERR_FILENO);
+    if (invocation.StdinPath.empty())
+        close(STDIN_FILENO);
+    else if (invocation.StdinPath != "|")
+        Redirect(invocation.StdinPath, O_RDONLY, STDIN_FILENO);
+    if (invocation.StdoutPath == "-")
+        close(STDOUT_FILENO);
+    else if (invocation.StdoutPath != "|")
+        Redirect(stdoutPath, O_WRONLY | O_CREAT | (invocation.AppendStdout ? O_APPEND : O_TRUNC),
+                 STDOUT_FILENO);
+    if (invocation.FileSizeLimit >= 0) {
+        rlimit limit{static_cast<rlim_t>(invocation.FileSizeLimit), static_cast<rlim_t>(invocation.FileSizeLimit)};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        signal(SIGXFSZ, SIG_IGN); // so that the write fails instead
     }
+    signal(SIGPIPE, invocation.IgnoreBrokenPipe ? SIG_IGN : SIG_DFL);
+    for (const std::string& variable : invocation.Environment)
+        putenv(const_cast<char*>(variable.c_str()));
+    std::vector<char*> argv{const_cast<char*>(AT2ANSI_COMMAND)};
+    for (const std::string& arg : invocation.Args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(AT2ANSI_COMMAND, argv.data());
+    _exit(127);
+}
+
+Outcome Finish(pid_t child, const std::filesystem::path& workDir, const std::filesystem::path& stdoutPath,
+               bool capture)
+{
     int status = 0;
     waitpid(child, &status, 0);
     Outcome outcome;
     outcome.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (invocation.StdoutPath.empty())
+    if (capture)
         outcome.Stdout = ReadFile(stdoutPath);
-    outcome.Stderr = ReadFile(stderrPath);
+    outcome.Stderr = ReadFile(workDir / ".stderr");
     return outcome;
+}
+
+// Reads what the terminal has for up to `milliseconds`. Returns the count
+// read, 0 when nothing came, or -1 when the terminal has closed.
+long ReadScreen(TerminalRun& run, int milliseconds)
+{
+    pollfd ready{run.Terminal, POLLIN, 0};
+    if (poll(&ready, 1, milliseconds) <= 0)
+        return 0;
+    char buffer[4096];
+    ssize_t count = read(run.Terminal, buffer, sizeof buffer);
+    if (count <= 0)
+        return -1;
+    run.Screen.append(buffer, static_cast<std::size_t>(count));
+    return count;
+}
+
+} // namespace
+
+Outcome RunCommand(const Invocation& invocation, const std::filesystem::path& workDir)
+{
+    bool capture = invocation.StdoutPath.empty();
+    std::filesystem::path stdoutPath = capture ? workDir / ".stdout" : std::filesystem::path(invocation.StdoutPath);
+    pid_t child = fork();
+    if (child < 0)
+        throw std::runtime_error("fork failed");
+    if (child == 0)
+        StartCommand(invocation, workDir, stdoutPath);
+    return Finish(child, workDir, stdoutPath, capture);
+}
+
+Outcome RunWithPipes(const Invocation& invocation, const std::filesystem::path& workDir,
+                     const std::function<void(int)>& feed, const std::function<void(int)>& drain)
+{
+    int input[2], output[2];
+    if (pipe(input) != 0 || pipe(output) != 0)
+        throw std::runtime_error("pipe failed");
+    signal(SIGPIPE, SIG_IGN); // the feeder learns of a closed pipe from its write
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(input[0], STDIN_FILENO);
+        dup2(output[1], STDOUT_FILENO);
+        for (int descriptor : {input[0], input[1], output[0], output[1]})
+            close(descriptor);
+        Invocation piped = invocation;
+        piped.StdinPath = piped.StdoutPath = "|";
+        StartCommand(piped, workDir, {});
+    }
+    close(input[0]);
+    close(output[1]);
+    std::thread feeder([&] { feed(input[1]); close(input[1]); });
+    std::thread drainer([&] { drain(output[0]); close(output[0]); });
+    feeder.join();
+    drainer.join();
+    return Finish(child, workDir, {}, false);
 }
 
 std::string ReadFile(const std::filesystem::path& path)
@@ -82,35 +152,6 @@ TempDir::~TempDir()
     std::error_code ignored;
     std::filesystem::remove_all(Path, ignored);
 }
-
-} // namespace at2ansi::testing
-
-#include <chrono>
-#include <csignal>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <termios.h>
-
-namespace at2ansi::testing {
-
-namespace {
-
-// Reads what the terminal has for up to `milliseconds`. Returns the count
-// read, 0 when nothing came, or -1 when the terminal has closed.
-long ReadScreen(TerminalRun& run, int milliseconds)
-{
-    pollfd ready{run.Terminal, POLLIN, 0};
-    if (poll(&ready, 1, milliseconds) <= 0)
-        return 0;
-    char buffer[4096];
-    ssize_t count = read(run.Terminal, buffer, sizeof buffer);
-    if (count <= 0)
-        return -1;
-    run.Screen.append(buffer, static_cast<std::size_t>(count));
-    return count;
-}
-
-} // namespace
 
 TerminalRun StartOnTerminal(const std::vector<std::string>& args, const std::filesystem::path& workDir)
 {
@@ -139,18 +180,13 @@ TerminalRun StartOnTerminal(const std::vector<std::string>& args, const std::fil
         tcsetattr(terminal, TCSANOW, &modes);
         close(terminal);
         close(run.Follower);
-        if (chdir(workDir.c_str()) != 0 || dup2(input[0], STDIN_FILENO) < 0)
+        if (dup2(input[0], STDIN_FILENO) < 0)
             _exit(127);
         close(input[0]);
         close(input[1]);
-        Redirect((workDir / ".stdout").string(), O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO);
-        Redirect((workDir / ".stderr").string(), O_WRONLY | O_CREAT | O_TRUNC, STDERR_FILENO);
-        std::vector<char*> argv{const_cast<char*>(AT2ANSI_COMMAND)};
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(AT2ANSI_COMMAND, argv.data());
-        _exit(127);
+        Invocation invocation{args};
+        invocation.StdinPath = "|";
+        StartCommand(invocation, workDir, workDir / ".stdout");
     }
     close(input[0]);
     run.InputWriter = input[1];

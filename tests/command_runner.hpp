@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,9 +11,12 @@ namespace at2ansi::testing {
 
 struct Invocation {
     std::vector<std::string> Args;
-    std::string StdinPath = "/dev/null";
-    std::string StdoutPath;     // empty: captured
+    std::string StdinPath = "/dev/null";  // empty: started with the standard input closed
+    std::string StdoutPath;     // empty: captured; "-": started with the standard output closed
     bool AppendStdout = false;  // open the standard output as `>>` would
+    std::vector<std::string> Environment; // NAME=value pairs added to the command's
+    long FileSizeLimit = -1;    // bytes any one file may reach (RLIMIT_FSIZE), or none
+    bool IgnoreBrokenPipe = false; // start with SIGPIPE ignored, as some parents do
 };
 
 struct Outcome {
@@ -23,6 +27,12 @@ struct Outcome {
 
 // Runs with no controlling terminal, so the console steps are skipped.
 Outcome RunCommand(const Invocation& invocation, const std::filesystem::path& workDir);
+
+// Runs with pipes for the standard input and output: `feed` writes into the
+// one and `drain` reads from the other, each on a thread of its own, and
+// each closes its end when done.
+Outcome RunWithPipes(const Invocation& invocation, const std::filesystem::path& workDir,
+                     const std::function<void(int)>& feed, const std::function<void(int)>& drain);
 
 std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const std::string& content);

@@ -1,0 +1,200 @@
+// The command under failing devices, odd files and odd names: one clear
+// message, exit status 1, and what was already written still there.
+#include "command_runner.hpp"
+
+#include <at2ansi/at2ansi.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace at2ansi::testing {
+namespace {
+
+struct Faults : ::testing::Test {
+    TempDir Dir;
+
+    Outcome Run(Invocation invocation) { return RunCommand(invocation, Dir.Path); }
+};
+
+// Some screenfuls of text with codes, a few hundred kilobytes in all.
+std::string Screens(std::size_t size)
+{
+    std::string text;
+    for (int i = 0; text.size() < size; ++i)
+        text += "@1E@Line " + std::to_string(i) + "@07@ of text, @ZZ@ and @CLS@ again\r\n";
+    return text;
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix)
+{
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+TEST_F(Faults, AWriteThatFailsPartWayKeepsWhatWasWritten)
+{
+    const std::string text = Screens(400000);
+    WriteFile(Dir / "in.txt", text);
+    Invocation invocation{{"in.txt", "out.ans"}};
+    invocation.FileSizeLimit = 100000;
+    Outcome outcome = Run(invocation);
+    EXPECT_EQ(outcome.Status, 1);
+    EXPECT_EQ(outcome.Stderr, "at2ansi: cannot write output 'out.ans': File too large\n");
+    EXPECT_EQ(ReadFile(Dir / "out.ans"), Convert(text).substr(0, 100000));
+}
+
+TEST_F(Faults, AFullFileSystemIsReported)
+{
+    std::filesystem::create_directory(Dir / "small");
+    if (mount("tmpfs", (Dir / "small").c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a small file system here: " << std::strerror(errno);
+    const std::string text = Screens(400000);
+    WriteFile(Dir / "in.txt", text);
+    Outcome outcome = Run({{"in.txt", "small/out.ans"}});
+    std::string written = ReadFile(Dir / "small/out.ans");
+    umount2((Dir / "small").c_str(), MNT_DETACH);
+    EXPECT_EQ(outcome.Status, 1);
+    EXPECT_EQ(outcome.Stderr, "at2ansi: cannot write output 'small/out.ans': No space left on device\n");
+    EXPECT_GT(written.size(), 0u);
+    EXPECT_TRUE(StartsWith(Convert(text), written));
+}
+
+TEST_F(Faults, AReadThatFailsPartWayKeepsWhatWasConverted)
+{
+    const std::string text = Screens(500000);
+    WriteFile(Dir / "in.txt", text);
+    struct Case {
+        Invocation Call;
+        std::string Message;
+    };
+    const Case cases[] = {
+        {{{"in.txt", "out.ans"}}, "at2ansi: cannot read input 'in.txt': Input/output error\n"},
+        {{{"-", "out.ans"}, (Dir / "in.txt").string()}, "at2ansi: cannot read standard input: Input/output error\n"},
+    };
+    for (Case c : cases) {
+        c.Call.Environment = {"LD_PRELOAD=" FAILING_READ_LIBRARY, "AT2ANSI_FAIL_READ_AFTER=200000",
+                              "ASAN_OPTIONS=verify_asan_link_order=0"};
+        Outcome outcome = Run(c.Call);
+        EXPECT_EQ(outcome.Status, 1);
+        EXPECT_EQ(outcome.Stderr, c.Message);
+        // Only the last batch, still pending when the read failed, is lost.
+        std::string written = ReadFile(Dir / "out.ans");
+        EXPECT_TRUE(StartsWith(Convert(text), written));
+        EXPECT_GE(written.size() + 124, Convert(text.substr(0, 200000)).size());
+    }
+}
+
+TEST_F(Faults, ClosedStandardStreamsAreReported)
+{
+    WriteFile(Dir / "in.txt", "text");
+    WriteFile(Dir / "out.ans", "precious");
+    Invocation noInput{{"-", "out.ans"}, ""};
+    Outcome outcome = Run(noInput);
+    EXPECT_EQ(outcome.Status, 1);
+    EXPECT_EQ(outcome.Stderr, "at2ansi: cannot open standard input: Bad file descriptor\n");
+    EXPECT_EQ(ReadFile(Dir / "out.ans"), "precious");
+
+    Invocation noOutput{{"in.txt"}, "/dev/null", "-"};
+    outcome = Run(noOutput);
+    EXPECT_EQ(outcome.Status, 1);
+    EXPECT_EQ(outcome.Stderr, "at2ansi: cannot open standard output: Bad file descriptor\n");
+}
+
+TEST_F(Faults, FifosServeAsInputAndOutput)
+{
+    const std::string text = Screens(300000);
+    ASSERT_EQ(mkfifo((Dir / "in.fifo").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((Dir / "out.fifo").c_str(), 0600), 0);
+    std::string received;
+    std::thread writer([&] { WriteFile(Dir / "in.fifo", text); });
+    std::thread reader([&] { received = ReadFile(Dir / "out.fifo"); });
+    Outcome outcome = Run({{"in.fifo", "out.fifo"}});
+    writer.join();
+    reader.join();
+    EXPECT_EQ(outcome.Status, 0);
+    EXPECT_EQ(outcome.Stderr, "");
+    EXPECT_EQ(received, Convert(text));
+}
+
+TEST_F(Faults, OddFileNamesWork)
+{
+    for (const std::string name : {"with space.txt", "-dash.txt", "\xc3\xbcn\xc3\xaf" "c\xc3\xb6" "de.txt"}) {
+        WriteFile(Dir / name, "@1F@hi");
+        Outcome outcome = Run({{name, name + ".ans"}});
+        EXPECT_EQ(outcome.Status, 0) << name;
+        EXPECT_EQ(ReadFile(Dir / (name + ".ans")), "\x1b[0;1;44mhi") << name;
+        outcome = Run({{"missing " + name}});
+        EXPECT_EQ(outcome.Stderr, "at2ansi: cannot open input 'missing " + name + "': No such file or directory\n");
+    }
+}
+
+TEST_F(Faults, MoreThanFourGibibytesStreamThroughAPipe)
+{
+    // A mebibyte of text with a code now and then, sent again and again.
+    std::string piece;
+    for (int i = 0; piece.size() < (1u << 20) - 64; ++i)
+        piece += (i % 16 ? std::string(60, 'a' + i % 26) : std::string("@1E@@CLS@@zz@")) + "\r\n";
+    const std::string expected = Convert(piece);
+    const std::size_t copies = 4608; // 4.5 GiB of input
+    std::size_t received = 0;
+    bool same = true;
+    auto feed = [&](int descriptor) {
+        for (std::size_t i = 0; i < copies; ++i)
+            for (std::size_t done = 0; done < piece.size();) {
+                ssize_t count = write(descriptor, piece.data() + done, piece.size() - done);
+                if (count <= 0)
+                    return;
+                done += static_cast<std::size_t>(count);
+            }
+    };
+    auto drain = [&](int descriptor) {
+        std::string buffer(1 << 16, '\0');
+        ssize_t count;
+        while ((count = read(descriptor, buffer.data(), buffer.size())) > 0) {
+            for (ssize_t done = 0; done < count;) {
+                std::size_t at = received % expected.size();
+                std::size_t length = std::min<std::size_t>(count - done, expected.size() - at);
+                same = same && std::memcmp(buffer.data() + done, expected.data() + at, length) == 0;
+                done += static_cast<ssize_t>(length);
+                received += length;
+            }
+        }
+    };
+    Outcome outcome = RunWithPipes({{}}, Dir.Path, feed, drain);
+    EXPECT_EQ(outcome.Status, 0);
+    EXPECT_EQ(outcome.Stderr, "");
+    EXPECT_EQ(received, expected.size() * copies);
+    EXPECT_TRUE(same);
+}
+
+TEST_F(Faults, ABrokenPipeEndsTheRunQuietly)
+{
+    const std::string piece = Screens(1 << 20);
+    auto feed = [&](int descriptor) {
+        for (int i = 0; i < 200; ++i)
+            if (write(descriptor, piece.data(), piece.size()) <= 0)
+                return;
+    };
+    auto readALittle = [](int descriptor) {
+        char buffer[100];
+        EXPECT_GT(read(descriptor, buffer, sizeof buffer), 0);
+    };
+    Outcome killed = RunWithPipes({{}}, Dir.Path, feed, readALittle);
+    EXPECT_EQ(killed.Status, -1); // ended by SIGPIPE, as filters are
+    EXPECT_EQ(killed.Stderr, "");
+
+    Invocation ignoring{{}};
+    ignoring.IgnoreBrokenPipe = true;
+    Outcome failed = RunWithPipes(ignoring, Dir.Path, feed, readALittle);
+    EXPECT_EQ(failed.Status, 1);
+    EXPECT_EQ(failed.Stderr, "");
+}
+
+} // namespace
+} // namespace at2ansi::testing
