@@ -54,13 +54,30 @@ std::string ConvertInPieces(std::string_view text)
     return converted;
 }
 
+// The public streaming form, with cuts chosen the same way.
+std::string ConvertThroughStream(std::string_view text)
+{
+    std::uint32_t state = text.empty() ? 0u : static_cast<unsigned char>(text.back());
+    at2ansi::Stream stream;
+    std::string converted;
+    while (!text.empty()) {
+        state = state * 1103515245u + 12345u;
+        std::size_t length = std::min<std::size_t>(text.size(), (state >> 16) % 9);
+        at2ansi::ConvertPiece(stream, text.substr(0, length), converted);
+        text.remove_prefix(length);
+    }
+    at2ansi::FinishStream(stream, converted);
+    return converted;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     std::string_view text(reinterpret_cast<const char*>(data), size);
     std::string expected = at2ansi::testing::ModelConvert(text);
-    if (at2ansi::Convert(text) != expected || ConvertInPieces(text) != expected)
+    if (at2ansi::Convert(text) != expected || ConvertInPieces(text) != expected ||
+        ConvertThroughStream(text) != expected)
         std::abort();
     bool ordinary = !std::memchr(data, '@', size) && !std::memchr(data, 26, size);
     if (ordinary && expected != text)

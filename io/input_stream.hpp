@@ -27,6 +27,7 @@ struct InputStream {
     const char* Next = nullptr; // unread characters are [Next, End)
     const char* End = nullptr;
     bool Exhausted = false;     // the source has said the input is over
+    bool MoreToCome = false;    // the text goes on past End, in a piece not given yet
 };
 
 // A stream over a text in memory; reads never copy it.
@@ -40,13 +41,20 @@ InputStream SourceInput(InputSource source, char* block, std::size_t capacity,
 // are none: the input is over or the read failed.
 bool RefillInput(InputStream& input);
 
+// The longest code, and so the most that one handling reads.
+inline constexpr std::ptrdiff_t LongestCode = 5;
+
 // The end test: true when there is no next character, when the next one is
-// a Ctrl-Z, or once a failure has been latched. Consumes nothing.
+// a Ctrl-Z, or once a failure has been latched. Consumes nothing. A text
+// that comes in pieces also stops at an at-sign whose code may run on into
+// the next piece.
 inline bool InputAtEnd(InputStream& input)
 {
     if (input.Latch->Set)
         return true;
     if (input.Next == input.End && !RefillInput(input))
+        return true;
+    if (input.MoreToCome && *input.Next == '@' && input.End - input.Next < LongestCode)
         return true;
     return *input.Next == CtrlZ;
 }

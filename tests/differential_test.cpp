@@ -93,6 +93,29 @@ TEST(Differential, InputInPiecesAndSmallBlocksMatchesTheModel)
     }
 }
 
+// Converts through the public streaming form, cut at random places.
+std::string ConvertInRandomPieces(std::string_view text, std::mt19937& random)
+{
+    Stream stream;
+    std::string converted;
+    while (!text.empty()) {
+        std::size_t length = std::min<std::size_t>(text.size(), random() % 8);
+        ConvertPiece(stream, text.substr(0, length), converted);
+        text.remove_prefix(length);
+    }
+    FinishStream(stream, converted);
+    return converted;
+}
+
+TEST(Differential, TextGivenInPiecesMatchesTheModel)
+{
+    std::mt19937 random(5);
+    for (int round = 0; round < 5000; ++round) {
+        std::string text = RandomInput(random, random() % 200);
+        ASSERT_EQ(ConvertInRandomPieces(text, random), ModelConvert(text)) << "round " << round;
+    }
+}
+
 TEST(Differential, CodesAcrossEveryBlockEdgeMatchTheModel)
 {
     std::mt19937 random(4);
@@ -101,6 +124,14 @@ TEST(Differential, CodesAcrossEveryBlockEdgeMatchTheModel)
         for (std::size_t offset = 0; offset < 12; ++offset) {
             std::string text = std::string(offset, 'p') + code + "tail" + code;
             ASSERT_EQ(ConvertThroughBlocks(text, 8, random), ModelConvert(text)) << text;
+            for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+                Stream stream;
+                std::string converted;
+                ConvertPiece(stream, std::string_view(text).substr(0, cut), converted);
+                ConvertPiece(stream, std::string_view(text).substr(cut), converted);
+                FinishStream(stream, converted);
+                ASSERT_EQ(converted, ModelConvert(text)) << text << " cut at " << cut;
+            }
         }
 }
 
