@@ -1,4 +1,5 @@
 // at2ansi [INPUT [OUTPUT]]: converts at-sign colour codes into ANSI text.
+// The program's entry: the arguments, the console, the two files, the exit status.
 
 #include "../io/console.hpp"
 #include "../io/file_streams.hpp"
@@ -19,6 +20,44 @@ constexpr std::string_view TitleLine =
     "                Nimbrel @-CODE to Ansi converter version 1.3";
 
 constexpr int FailureStatus = 1;
+
+constexpr std::string_view Usage =
+    "Usage: at2ansi [INPUT [OUTPUT]]\n"
+    "       at2ansi --help | --version\n"
+    "\n"
+    "Converts the at-sign colour codes in INPUT into ANSI text in OUTPUT, and\n"
+    "passes every other byte through. A missing or empty argument, or -, means\n"
+    "the standard input or output. The title line goes to the terminal only.\n"
+    "\n"
+    "Codes:\n"
+    "  @BF@    background B and foreground F, hexadecimal PC colours: 0 black,\n"
+    "          1 blue, 2 green, 3 cyan, 4 red, 5 magenta, 6 brown, 7 light grey,\n"
+    "          8-F bright; a background of 8-F makes the text blink\n"
+    "  @BFx@   the same; the third character is dropped\n"
+    "  @xLS@   clears the screen\n"
+    "A Ctrl-Z ends the input.\n"
+    "\n"
+    "Exit status: 0 converted, 1 failed (a message says why), 255 interrupted.\n";
+
+// --help and --version count only as the first argument, so that any file
+// can still be named (./--help). Returns the exit status, or -1 for a run.
+int AnswerOption(int argc, char** argv)
+{
+    if (argc < 2)
+        return -1;
+    std::string_view option = argv[1];
+    if (option == "--help" || option == "-h")
+        std::fwrite(Usage.data(), 1, Usage.size(), stdout);
+    else if (option == "--version")
+        std::printf("at2ansi %s\n", AT2ANSI_VERSION);
+    else
+        return -1;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "at2ansi: cannot write standard output: %s\n", std::strerror(errno));
+        return FailureStatus;
+    }
+    return 0;
+}
 
 // A missing argument, an empty one and "-" all mean the standard stream.
 const char* PathArgument(int argc, char** argv, int index)
@@ -105,6 +144,8 @@ int RunConversion(HostFile& inputFile, HostFile& outputFile)
 int main(int argc, char** argv)
 {
     using namespace at2ansi;
+    if (int status = AnswerOption(argc, argv); status >= 0)
+        return status;
     InstallInterruptHandlers();
     GuardStandardStreams();
     HostFile inputFile{PathArgument(argc, argv, 1)};

@@ -143,6 +143,27 @@ TEST_F(Command, RefusesToWriteOverItsInput)
     }
 }
 
+TEST_F(Command, AnswersHelpAndVersionAsTheFirstArgumentOnly)
+{
+    Outcome help = Run({{"--help"}});
+    EXPECT_EQ(help.Status, 0);
+    EXPECT_EQ(help.Stdout.rfind("Usage: at2ansi [INPUT [OUTPUT]]\n", 0), 0u);
+    EXPECT_EQ(Run({{"-h"}}).Stdout, help.Stdout);
+    Outcome version = Run({{"--version"}});
+    EXPECT_EQ(version.Status, 0);
+    EXPECT_EQ(version.Stdout, "at2ansi " AT2ANSI_VERSION "\n");
+
+    // Anywhere else, and spelt as a path, they are file names.
+    WriteFile(Dir / "--help", "@1F@x");
+    EXPECT_EQ(Run({{"./--help"}}).Stdout, "\x1b[0;1;44mx");
+    WriteFile(Dir / "in.txt", "@1F@y");
+    EXPECT_EQ(Run({{"in.txt", "--version"}}).Status, 0);
+    EXPECT_EQ(ReadFile(Dir / "--version"), "\x1b[0;1;44my");
+
+    EXPECT_EQ(Run({{"--version"}, "/dev/null", "/dev/full"}).Stderr,
+              "at2ansi: cannot write standard output: No space left on device\n");
+}
+
 TEST_F(Command, NothingIsInventedAtTheEnd)
 {
     for (const std::string text : {"@1", "mail me @", "@CLS"}) {

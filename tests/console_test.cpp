@@ -77,5 +77,15 @@ TEST_F(Console, CtrlBackslashIsNoticedOnlyAtTheEnd)
     EXPECT_EQ(run.Screen, ClearAndTitle + "^C\r\n");
 }
 
+TEST_F(Console, HelpAndVersionLeaveTheTerminalAlone)
+{
+    for (const std::string option : {"--help", "-h", "--version"}) {
+        TerminalRun run = StartOnTerminal({option}, Dir.Path);
+        CloseInput(run);
+        EXPECT_EQ(WaitForExit(run), 0);
+        EXPECT_EQ(run.Screen, "") << option;
+    }
+}
+
 } // namespace
 } // namespace at2ansi::testing
