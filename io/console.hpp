@@ -1,5 +1,6 @@
 // The screen in front of the user, apart from the standard output: on POSIX
-// the controlling terminal. Without one every operation does nothing.
+// the controlling terminal, on Windows the process's console. Without one
+// every operation does nothing.
 #pragma once
 
 #include <string_view>
@@ -7,7 +8,11 @@
 namespace at2ansi {
 
 struct Console {
+#ifdef _WIN32
+    void* Handle = nullptr; // a Windows HANDLE
+#else
     int Descriptor = -1;
+#endif
 };
 
 Console OpenConsole();

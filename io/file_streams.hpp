@@ -1,5 +1,6 @@
 // The host's files and standard streams behind InputStream and OutputStream.
-// Everything is binary: bytes pass as they are, in both directions.
+// Everything is binary: bytes pass as they are, in both directions. Failures
+// come as errno values on every host, so that messages read the same.
 #pragma once
 
 #include "input_stream.hpp"
@@ -12,12 +13,16 @@ inline constexpr std::size_t FileBlockSize = 128 * 1024;
 
 struct HostFile {
     const char* Path = nullptr; // null for the standard stream
+#ifdef _WIN32
+    void* Handle = nullptr;     // a Windows HANDLE
+#else
     int Descriptor = -1;
+#endif
 };
 
-// Notes which standard streams the program was started without, and holds
-// their descriptors on /dev/null so that no file opened later lands there.
-// Such a stream then fails to open like a missing file.
+// Notes which standard streams the program was started without. Such a
+// stream then fails to open like a missing file; on POSIX its descriptor is
+// held on /dev/null, so that no file opened later lands there.
 void GuardStandardStreams();
 
 // Opens `file.Path` for reading, or takes the standard input. A directory

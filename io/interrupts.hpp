@@ -1,6 +1,6 @@
-// The user's interrupts. Ctrl-C (SIGINT) ends the run at once. The break key
-// has no POSIX counterpart; its stand-in, Ctrl-\ (SIGQUIT), does not stop
-// the run and is only noticed at its end.
+// The user's interrupts. Ctrl-C ends the run at once. Ctrl-Break does not
+// stop the run and is only noticed at its end. POSIX has no break key: its
+// stand-in is Ctrl-\ (SIGQUIT).
 #pragma once
 
 namespace at2ansi {
@@ -8,7 +8,7 @@ namespace at2ansi {
 // Exit status of a run that the user interrupted.
 inline constexpr int InterruptedStatus = 255;
 
-// Signals that were ignored when the program started stay ignored, as a
+// Interrupts that were ignored when the program started stay ignored, as a
 // job started in the background expects.
 void InstallInterruptHandlers();
 

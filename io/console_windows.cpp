@@ -1,0 +1,53 @@
+#include "console.hpp"
+
+#include <windows.h>
+
+namespace at2ansi {
+
+namespace {
+
+// The console is a courtesy: what cannot be written to it is let go.
+void WriteConsole(const Console& console, std::string_view text)
+{
+    DWORD written = 0;
+    if (console.Handle != nullptr)
+        WriteFile(console.Handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+} // namespace
+
+Console OpenConsole()
+{
+    // The console's own screen, whatever the standard output is bound to.
+    HANDLE screen = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    return {screen == INVALID_HANDLE_VALUE ? nullptr : screen};
+}
+
+void ClearConsole(const Console& console)
+{
+    CONSOLE_SCREEN_BUFFER_INFO screen;
+    if (console.Handle == nullptr || !GetConsoleScreenBufferInfo(console.Handle, &screen))
+        return;
+    DWORD cells = static_cast<DWORD>(screen.dwSize.X) * static_cast<DWORD>(screen.dwSize.Y);
+    DWORD done = 0;
+    COORD home{0, 0};
+    FillConsoleOutputCharacterA(console.Handle, ' ', cells, home, &done);
+    FillConsoleOutputAttribute(console.Handle, screen.wAttributes, cells, home, &done);
+    SetConsoleCursorPosition(console.Handle, home);
+}
+
+void WriteConsoleLine(const Console& console, std::string_view line)
+{
+    WriteConsole(console, line);
+    WriteConsole(console, "\r\n");
+}
+
+void CloseConsole(Console& console)
+{
+    if (console.Handle != nullptr)
+        CloseHandle(console.Handle);
+    console.Handle = nullptr;
+}
+
+} // namespace at2ansi

@@ -1,0 +1,155 @@
+#include "file_streams.hpp"
+
+#include <cerrno>
+#include <windows.h>
+
+namespace at2ansi {
+
+namespace {
+
+bool StartedClosed[2]; // standard input, standard output
+
+// Windows' reasons, told as the errno values that the messages name.
+int ErrorNumber(DWORD error)
+{
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_NETPATH:
+        return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT:
+        return EACCES;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return ENOSPC;
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA:
+        return EPIPE;
+    case ERROR_INVALID_HANDLE:
+        return EBADF;
+    default:
+        return EIO;
+    }
+}
+
+bool Fail(int& error)
+{
+    error = ErrorNumber(GetLastError());
+    return false;
+}
+
+bool IsUsable(HANDLE handle)
+{
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE;
+}
+
+bool TakeStandardStream(HostFile& file, DWORD which, int index, int& error)
+{
+    file.Handle = GetStdHandle(which);
+    if (StartedClosed[index] || !IsUsable(file.Handle)) {
+        error = EBADF;
+        return false;
+    }
+    return true;
+}
+
+long ReadFile(void* context, char* block, std::size_t capacity, int& error)
+{
+    HANDLE handle = static_cast<HostFile*>(context)->Handle;
+    DWORD count = 0;
+    if (::ReadFile(handle, block, static_cast<DWORD>(capacity), &count, nullptr))
+        return static_cast<long>(count);
+    DWORD reason = GetLastError();
+    if (reason == ERROR_BROKEN_PIPE || reason == ERROR_HANDLE_EOF)
+        return 0; // the writer has closed its end: the input is over
+    error = ErrorNumber(reason);
+    return -1;
+}
+
+std::size_t WriteFile(void* context, const char* data, std::size_t size, int& error)
+{
+    HANDLE handle = static_cast<HostFile*>(context)->Handle;
+    std::size_t written = 0;
+    while (written < size) {
+        DWORD count = 0;
+        DWORD piece = static_cast<DWORD>(size - written > (1u << 30) ? (1u << 30) : size - written);
+        if (!::WriteFile(handle, data + written, piece, &count, nullptr)) {
+            error = ErrorNumber(GetLastError());
+            break;
+        }
+        written += count;
+    }
+    return written;
+}
+
+} // namespace
+
+void GuardStandardStreams()
+{
+    StartedClosed[0] = !IsUsable(GetStdHandle(STD_INPUT_HANDLE));
+    StartedClosed[1] = !IsUsable(GetStdHandle(STD_OUTPUT_HANDLE));
+}
+
+bool OpenInputFile(HostFile& file, int& error)
+{
+    if (file.Path == nullptr)
+        return TakeStandardStream(file, STD_INPUT_HANDLE, 0, error);
+    DWORD attributes = GetFileAttributesA(file.Path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        error = EISDIR;
+        return false;
+    }
+    file.Handle = CreateFileA(file.Path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    return IsUsable(file.Handle) || Fail(error);
+}
+
+bool OpenOutputFile(HostFile& file, int& error)
+{
+    if (file.Path == nullptr)
+        return TakeStandardStream(file, STD_OUTPUT_HANDLE, 1, error);
+    file.Handle = CreateFileA(file.Path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return IsUsable(file.Handle) || Fail(error);
+}
+
+bool EmptyOutputFile(const HostFile& file, int& error)
+{
+    if (GetFileType(file.Handle) != FILE_TYPE_DISK)
+        return true;
+    return SetEndOfFile(file.Handle) || Fail(error);
+}
+
+bool IsSameFile(const HostFile& a, const HostFile& b)
+{
+    BY_HANDLE_FILE_INFORMATION first, second;
+    return GetFileType(a.Handle) == FILE_TYPE_DISK && GetFileType(b.Handle) == FILE_TYPE_DISK &&
+           GetFileInformationByHandle(a.Handle, &first) && GetFileInformationByHandle(b.Handle, &second) &&
+           first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+           first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
+}
+
+bool CloseHostFile(HostFile& file, int& error)
+{
+    HANDLE handle = file.Handle;
+    file.Handle = nullptr;
+    if (file.Path == nullptr || !IsUsable(handle))
+        return true;
+    return CloseHandle(handle) || Fail(error);
+}
+
+InputSource FileSource(HostFile& file)
+{
+    return {ReadFile, &file};
+}
+
+OutputSink FileSink(HostFile& file)
+{
+    return {WriteFile, &file};
+}
+
+} // namespace at2ansi

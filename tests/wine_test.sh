@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# wine_test.sh NATIVE WINDOWS_EXE: runs the Windows build under Wine beside
+# the native one on the same inputs, and fails on any difference in the
+# converted bytes, the messages or the exit statuses.
+set -uo pipefail
+native=$(realpath "$1") exe=$(realpath "$2")
+source=$(realpath "$(dirname "$0")/..")
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+export WINEDEBUG=-all WINEPREFIX=${WINEPREFIX:-$(mktemp -d)}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+"$wine" "$exe" --version >/dev/null 2>&1 </dev/null # lets Wine set itself up once
+
+passed=0 failed=0
+check() { # check NAME: compares the files NAME.native and NAME.windows
+  if cmp -s "$1.native" "$1.windows"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAILED: $1 differs between the native and the Windows build"
+  fi
+}
+
+# The inputs: the bundled sample, the code forms, every byte, a long text.
+cp "$source/examples/welcome.txt" sample.txt
+printf '@0F@@1E@@07@@9F@@4a@@12x@@CLS@@0ls@@ZZ@@zz@@G1x@@Hello@10 each@@1F@@1L@@1' >codes.txt
+printf 'kept\r\nkept@1F@\x1adropped' >ctrl-z.txt
+for byte in $(seq 0 255); do
+  [ "$byte" -eq 26 ] || printf "\\$(printf %03o "$byte")"
+done >bytes.txt
+yes '@1E@yellow on blue@07@ plain text @zz@ @CLS@ and more, CR LF' | head -c 3000000 | sed 's/$/\r/' >long.txt
+
+for input in sample codes ctrl-z bytes long; do
+  "$native" "$input.txt" "$input.out.native" </dev/null
+  "$wine" "$exe" "$input.txt" "$input.out.windows" </dev/null
+  check "$input.out"
+  "$native" <"$input.txt" >"$input.piped.native"
+  "$wine" "$exe" <"$input.txt" >"$input.piped.windows"
+  check "$input.piped"
+done
+
+# The failures: the same message (bar the line end) and the same status.
+mkdir folder
+cp codes.txt same.txt
+failures=(
+  "missing.txt out.ans"
+  "folder out.ans"
+  "same.txt same.txt"
+  "codes.txt no/such/folder/out.ans"
+)
+for case in "${failures[@]}"; do
+  name=failure-$((passed + failed))
+  # shellcheck disable=SC2086 # each case is a list of arguments
+  "$native" $case </dev/null >/dev/null 2>"$name.native"
+  echo "status $?" >>"$name.native"
+  # shellcheck disable=SC2086
+  "$wine" "$exe" $case </dev/null 2>&1 >/dev/null | tr -d '\r' >"$name.windows"
+  echo "status ${PIPESTATUS[0]}" >>"$name.windows"
+  check "$name"
+done
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
