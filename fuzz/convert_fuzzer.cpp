@@ -1,8 +1,7 @@
-// Converts arbitrary bytes whole and in arbitrary pieces, and holds both
-// results against the plain model of the conversion.
-#include "conversion/driver.hpp"
-#include "io/input_stream.hpp"
-#include "io/output_stream.hpp"
+// Converts arbitrary bytes whole, through the stream path in arbitrary
+// pieces and through the public streaming form, and holds every result
+// against the plain model of the conversion.
+#include "tests/block_conversion.hpp"
 #include "tests/conversion_model.hpp"
 
 #include <at2ansi/at2ansi.hpp>
@@ -16,53 +15,34 @@
 
 namespace {
 
-// Hands out the text in pieces whose sizes come from a small generator
-// seeded by the first byte, so the fuzzer explores the cuts too.
-struct PieceSource {
-    std::string_view Text;
+// A small generator, seeded from the input, picks the cuts, so that the
+// fuzzer explores those too.
+struct Cuts {
     std::uint32_t State;
-    std::size_t Position = 0;
+
+    std::size_t Next(std::size_t most)
+    {
+        State = State * 1103515245u + 12345u;
+        return (State >> 16) % (most + 1);
+    }
 };
 
-long ReadPiece(void* context, char* block, std::size_t capacity, int&)
-{
-    auto& source = *static_cast<PieceSource*>(context);
-    source.State = source.State * 1103515245u + 12345u;
-    std::size_t count = 1 + (source.State >> 16) % 7;
-    count = std::min({count, capacity, source.Text.size() - source.Position});
-    source.Text.copy(block, count, source.Position);
-    source.Position += count;
-    return static_cast<long>(count);
-}
-
-std::size_t Append(void* context, const char* data, std::size_t size, int&)
-{
-    static_cast<std::string*>(context)->append(data, size);
-    return size;
-}
-
+// The stream path, fed pieces of 1 to 7 characters into a block of 1 to 5.
 std::string ConvertInPieces(std::string_view text)
 {
-    PieceSource source{text, text.empty() ? 0u : static_cast<unsigned char>(text[0])};
-    char block[5], outputBlock[7];
-    std::string converted;
-    at2ansi::FailureLatch latch;
-    auto input = at2ansi::SourceInput({ReadPiece, &source}, block, 1 + source.State % sizeof block, latch);
-    auto output = at2ansi::SinkOutput({Append, &converted}, outputBlock, sizeof outputBlock, latch);
-    at2ansi::ConvertStream(input, output);
-    at2ansi::DrainOutput(output);
-    return converted;
+    Cuts cuts{text.empty() ? 0u : static_cast<unsigned char>(text[0])};
+    std::size_t blockSize = 1 + cuts.Next(4);
+    return at2ansi::testing::ConvertThroughBlocks(text, blockSize, [&] { return 1 + cuts.Next(6); });
 }
 
 // The public streaming form, with cuts chosen the same way.
 std::string ConvertThroughStream(std::string_view text)
 {
-    std::uint32_t state = text.empty() ? 0u : static_cast<unsigned char>(text.back());
+    Cuts cuts{text.empty() ? 0u : static_cast<unsigned char>(text.back())};
     at2ansi::Stream stream;
     std::string converted;
     while (!text.empty()) {
-        state = state * 1103515245u + 12345u;
-        std::size_t length = std::min<std::size_t>(text.size(), (state >> 16) % 9);
+        std::size_t length = std::min(text.size(), cuts.Next(8));
         at2ansi::ConvertPiece(stream, text.substr(0, length), converted);
         text.remove_prefix(length);
     }

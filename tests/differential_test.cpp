@@ -1,9 +1,7 @@
 // The converter against the plain model, on many seeded random inputs that
 // are rich in at-signs, digits, "L", "S" and Ctrl-Z, whole and in pieces.
-#include "conversion/driver.hpp"
+#include "block_conversion.hpp"
 #include "conversion_model.hpp"
-#include "io/input_stream.hpp"
-#include "io/output_stream.hpp"
 
 #include <at2ansi/at2ansi.hpp>
 
@@ -29,39 +27,10 @@ std::string RandomInput(std::mt19937& random, std::size_t length)
     return text;
 }
 
-// Hands out the input in pieces of random size, as a pipe may.
-struct PieceSource {
-    std::string_view Text;
-    std::mt19937* Random;
-    std::size_t Position = 0;
-};
-
-long ReadPiece(void* context, char* block, std::size_t capacity, int&)
+// The stream path, fed pieces of 1 to 9 characters.
+std::string ConvertThroughRandomPieces(std::string_view text, std::size_t blockSize, std::mt19937& random)
 {
-    auto& source = *static_cast<PieceSource*>(context);
-    std::size_t count = std::min<std::size_t>({capacity, 1 + (*source.Random)() % 9,
-                                               source.Text.size() - source.Position});
-    source.Text.copy(block, count, source.Position);
-    source.Position += count;
-    return static_cast<long>(count);
-}
-
-std::size_t Append(void* context, const char* data, std::size_t size, int&)
-{
-    static_cast<std::string*>(context)->append(data, size);
-    return size;
-}
-
-std::string ConvertThroughBlocks(std::string_view text, std::size_t blockSize, std::mt19937& random)
-{
-    PieceSource source{text, &random};
-    std::string block(blockSize, '\0'), outputBlock(64, '\0'), converted;
-    FailureLatch latch;
-    InputStream input = SourceInput({ReadPiece, &source}, block.data(), block.size(), latch);
-    OutputStream output = SinkOutput({Append, &converted}, outputBlock.data(), outputBlock.size(), latch);
-    ConvertStream(input, output);
-    DrainOutput(output);
-    return converted;
+    return ConvertThroughBlocks(text, blockSize, [&] { return std::size_t{1} + random() % 9; });
 }
 
 TEST(Differential, WholeInputsMatchTheModel)
@@ -88,7 +57,7 @@ TEST(Differential, InputInPiecesAndSmallBlocksMatchesTheModel)
     for (int round = 0; round < 3000; ++round) {
         std::string text = RandomInput(random, random() % 300);
         std::size_t blockSize = 1 + random() % 20;
-        ASSERT_EQ(ConvertThroughBlocks(text, blockSize, random), ModelConvert(text))
+        ASSERT_EQ(ConvertThroughRandomPieces(text, blockSize, random), ModelConvert(text))
             << "round " << round << ", blocks of " << blockSize;
     }
 }
@@ -123,7 +92,7 @@ TEST(Differential, CodesAcrossEveryBlockEdgeMatchTheModel)
     for (const std::string& code : codes)
         for (std::size_t offset = 0; offset < 12; ++offset) {
             std::string text = std::string(offset, 'p') + code + "tail" + code;
-            ASSERT_EQ(ConvertThroughBlocks(text, 8, random), ModelConvert(text)) << text;
+            ASSERT_EQ(ConvertThroughRandomPieces(text, 8, random), ModelConvert(text)) << text;
             for (std::size_t cut = 0; cut <= text.size(); ++cut) {
                 Stream stream;
                 std::string converted;

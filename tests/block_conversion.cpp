@@ -1,0 +1,49 @@
+#include "block_conversion.hpp"
+
+#include "conversion/driver.hpp"
+#include "io/input_stream.hpp"
+#include "io/output_stream.hpp"
+
+#include <algorithm>
+
+namespace at2ansi::testing {
+
+namespace {
+
+struct PieceSource {
+    std::string_view Text;
+    const std::function<std::size_t()>* NextPiece;
+    std::size_t Position = 0;
+};
+
+long ReadPiece(void* context, char* block, std::size_t capacity, int&)
+{
+    auto& source = *static_cast<PieceSource*>(context);
+    std::size_t count = std::min({(*source.NextPiece)(), capacity, source.Text.size() - source.Position});
+    source.Text.copy(block, count, source.Position);
+    source.Position += count;
+    return static_cast<long>(count);
+}
+
+std::size_t Append(void* context, const char* data, std::size_t size, int&)
+{
+    static_cast<std::string*>(context)->append(data, size);
+    return size;
+}
+
+} // namespace
+
+std::string ConvertThroughBlocks(std::string_view text, std::size_t blockSize,
+                                 const std::function<std::size_t()>& nextPiece)
+{
+    PieceSource source{text, &nextPiece};
+    std::string block(blockSize, '\0'), outputBlock(7, '\0'), converted;
+    FailureLatch latch;
+    InputStream input = SourceInput({ReadPiece, &source}, block.data(), block.size(), latch);
+    OutputStream output = SinkOutput({Append, &converted}, outputBlock.data(), outputBlock.size(), latch);
+    ConvertStream(input, output);
+    DrainOutput(output);
+    return converted;
+}
+
+} // namespace at2ansi::testing

@@ -1,0 +1,16 @@
+// Runs the converter's stream path as a pipe feeds it: the input handed
+// over in pieces whose sizes `nextPiece` picks, read into a block of
+// `blockSize`, the output gathered in a small block of its own.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace at2ansi::testing {
+
+std::string ConvertThroughBlocks(std::string_view text, std::size_t blockSize,
+                                 const std::function<std::size_t()>& nextPiece);
+
+} // namespace at2ansi::testing
