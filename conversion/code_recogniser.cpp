@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
 
 namespace at2ansi {
 
@@ -18,25 +17,6 @@ void ReadCodeChar(InputStream& input, CodeChars& code, std::size_t position)
 {
     if (ReadChar(input, code.Chars[position]))
         code.ReadCount = position + 1;
-}
-
-// Reads the three characters after the at-sign, and a fourth unless the
-// third is an at-sign. Mostly they are all in the block at hand and can be
-// taken in one move.
-void ReadCodeChars(InputStream& input, CodeChars& code)
-{
-    if (!input.Latch->Set && input.End - input.Next >= 4) {
-        std::memcpy(code.Chars + 1, input.Next, 4);
-        std::size_t count = code.Chars[3] == AtSign ? 3 : 4;
-        input.Next += count;
-        code.ReadCount = 1 + count;
-        return;
-    }
-    ReadCodeChar(input, code, 1);
-    ReadCodeChar(input, code, 2);
-    ReadCodeChar(input, code, 3);
-    if (code.Chars[3] != AtSign)
-        ReadCodeChar(input, code, 4);
 }
 
 constexpr std::int16_t NotHex = -1;
@@ -68,49 +48,50 @@ bool IsLetter(char c, char upper)
 void HandleCode(InputStream& input, PendingOutput& pending)
 {
     CodeChars code{{AtSign}, 1};
-    ReadCodeChars(input, code);
-    if (code.Chars[3] != AtSign && code.Chars[4] != AtSign) {
-        PassThroughSequence(code, 5, pending);
-        return;
-    }
+    ReadCodeChar(input, code, 1);
+    ReadCodeChar(input, code, 2);
+    ReadCodeChar(input, code, 3);
+    if (code.Chars[3] != AtSign)
+        ReadCodeChar(input, code, 4);
+    CodeText text = RecogniseCode(code.Chars, code.ReadCount);
+    pending.Append(text.Text, text.Length);
+}
 
-    std::int16_t BackgroundIndex = HexValue(code.Chars[1]);
-    if (BackgroundIndex == NotHex) {
-        PassThroughSequence(code, 4, pending);
-        return;
-    }
-    if (IsLetter(code.Chars[2], 'L')) {
+CodeText RecogniseCode(const char* chars, std::size_t readCount)
+{
+    if (chars[3] != AtSign && chars[4] != AtSign)
+        return PassThroughSequence(chars, 5, readCount);
+
+    std::int16_t BackgroundIndex = HexValue(chars[1]);
+    if (BackgroundIndex == NotHex)
+        return PassThroughSequence(chars, 4, readCount);
+    if (IsLetter(chars[2], 'L')) {
         // @xLS@ clears the screen. @xL@ and its like are not codes and pass
         // through as ordinary text, so that no input vanishes.
-        if (IsLetter(code.Chars[3], 'S'))
-            AppendClearScreen(pending);
-        else
-            PassThroughSequence(code, 4, pending);
-        return;
+        return IsLetter(chars[3], 'S') ? ClearScreenSequence() : PassThroughSequence(chars, 4, readCount);
     }
-    std::int16_t ForegroundIndex = HexValue(code.Chars[2]);
-    if (ForegroundIndex == NotHex) {
-        PassThroughSequence(code, 4, pending);
-        return;
-    }
+    std::int16_t ForegroundIndex = HexValue(chars[2]);
+    if (ForegroundIndex == NotHex)
+        return PassThroughSequence(chars, 4, readCount);
 
     // A bright background (8 to 15) means blinking text on the dark form of
     // that colour. Done without a branch: which way it goes is unforeseeable.
     std::int16_t bright = BackgroundIndex & 8;
     BackgroundIndex = static_cast<std::int16_t>(BackgroundIndex - bright);
     ForegroundIndex = static_cast<std::int16_t>(ForegroundIndex + bright * (BlinkOffset / 8));
-    AppendColourSequence(pending, ForegroundIndex, BackgroundIndex);
+    const ColourSequence& sequence = ColourSequenceFor(ForegroundIndex, BackgroundIndex);
+    return {sequence.Chars, sequence.Length};
 }
 
-void PassThroughSequence(const CodeChars& code, std::size_t count, PendingOutput& pending)
+CodeText PassThroughSequence(const char* chars, std::size_t count, std::size_t readCount)
 {
-    pending.AppendPadded<sizeof code.Chars>(code.Chars, std::min(count, code.ReadCount));
+    return {chars, std::min(count, readCount)};
 }
 
-void AppendClearScreen(PendingOutput& pending)
+CodeText ClearScreenSequence()
 {
-    static constexpr char ClearScreen[] = "\x1b[2J";
-    pending.AppendPadded<4>(ClearScreen, 4);
+    static constexpr char ClearScreen[ColourSequenceWidth] = "\x1b[2J";
+    return {ClearScreen, 4};
 }
 
 } // namespace at2ansi

@@ -19,16 +19,28 @@ struct CodeChars {
     std::size_t ReadCount;
 };
 
+// What the characters of one code turn into.
+struct CodeText {
+    const char* Text;
+    std::size_t Length;
+};
+
 // Called just after the driver has read an at-sign. Reads three or four more
-// characters, with no end test between them, and appends to `pending` the
-// colour sequence, the clear-screen sequence or the characters themselves.
+// characters, with no end test between them, and appends to `pending` what
+// they turn into.
 void HandleCode(InputStream& input, PendingOutput& pending);
 
-// Appends the first `count` of the code's characters, or as many of them as
-// were really read.
-void PassThroughSequence(const CodeChars& code, std::size_t count, PendingOutput& pending);
+// Decides what a code turns into: the colour sequence, the clear-screen
+// sequence or its own characters. `chars` starts with the at-sign and holds
+// `readCount` characters really read, and Ctrl-Z for any further ones up to
+// five; when the fourth character is an at-sign the fifth is never looked at.
+CodeText RecogniseCode(const char* chars, std::size_t readCount);
 
-// Appends ESC "[2J", which erases the whole screen.
-void AppendClearScreen(PendingOutput& pending);
+// The first `count` characters of the code, or as many of them as were read.
+CodeText PassThroughSequence(const char* chars, std::size_t count, std::size_t readCount);
+
+// ESC "[2J", which erases the whole screen. Its text is padded to sixteen
+// characters, as the colour sequences are, so it can be copied in one move.
+CodeText ClearScreenSequence();
 
 } // namespace at2ansi

@@ -69,8 +69,10 @@ constexpr void FinishBackgroundCode(SequenceText& sequence, std::int16_t Backgro
 
 // Every colour sequence, made once at build time by the two steps above, so
 // that converting a code is one table look-up.
+inline constexpr std::size_t ColourSequenceWidth = 16; // the longest has 14 characters
+
 struct ColourSequence {
-    char Chars[16];          // the longest sequence has 14 characters
+    char Chars[ColourSequenceWidth];
     std::uint8_t Length;
 };
 
@@ -90,7 +92,7 @@ constexpr std::array<ColourSequence, 256> BuildColourSequences()
                 auto ForegroundIndex = static_cast<std::int16_t>(foreground + blink);
                 auto BackgroundIndex = static_cast<std::int16_t>(background);
                 SequenceText sequence;
-                FixedText<16> built;
+                FixedText<ColourSequenceWidth> built;
                 StartForegroundCode(sequence, ForegroundIndex);
                 FinishBackgroundCode(sequence, BackgroundIndex, built);
                 ColourSequence& entry = table[ColourSequenceSlot(ForegroundIndex, BackgroundIndex)];
@@ -102,13 +104,11 @@ constexpr std::array<ColourSequence, 256> BuildColourSequences()
 
 inline constexpr std::array<ColourSequence, 256> ColourSequences = BuildColourSequences();
 
-// Appends the sequence that StartForegroundCode and FinishBackgroundCode
-// build for these indices.
-inline void AppendColourSequence(PendingOutput& pending, std::int16_t ForegroundIndex,
-                                 std::int16_t BackgroundIndex)
+// The sequence that StartForegroundCode and FinishBackgroundCode build for
+// these indices.
+inline const ColourSequence& ColourSequenceFor(std::int16_t ForegroundIndex, std::int16_t BackgroundIndex)
 {
-    const ColourSequence& sequence = ColourSequences[ColourSequenceSlot(ForegroundIndex, BackgroundIndex)];
-    pending.AppendPadded<sizeof sequence.Chars>(sequence.Chars, sequence.Length);
+    return ColourSequences[ColourSequenceSlot(ForegroundIndex, BackgroundIndex)];
 }
 
 } // namespace at2ansi

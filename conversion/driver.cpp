@@ -1,9 +1,9 @@
 #include "driver.hpp"
 
 #include "../io/input_stream.hpp"
+#include "bulk_conversion.hpp"
 #include "code_recogniser.hpp"
 #include "pending_output.hpp"
-#include "plain_run.hpp"
 
 namespace at2ansi {
 
@@ -11,14 +11,18 @@ void ConvertStream(InputStream& input, OutputStream& output)
 {
     PendingOutput pending;
     while (!InputAtEnd(input)) {
+        if (CanConvertInBulk(input, output)) {
+            FlushPending(pending, output);
+            ConvertInBulk(input, output);
+            continue;
+        }
         char current = TakeChar(input);
         if (pending.Length > FlushThreshold)
             FlushPending(pending, output);
-        if (current == '@') {
+        if (current == '@')
             HandleCode(input, pending);
-        } else {
-            CopyPlainRun(input, pending, output);
-        }
+        else
+            pending.Append(current);
     }
     FlushPending(pending, output);
 }

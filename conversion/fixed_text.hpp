@@ -28,19 +28,6 @@ struct FixedText {
 
     constexpr void Append(std::string_view text) { Append(text.data(), text.size()); }
 
-    // Appends `count` characters, at most `Width`, by copying a whole
-    // `Width` from `text`: one fixed-size move instead of a library call.
-    // `text` must have `Width` readable characters; when the spare room
-    // cannot take them the plain append is used.
-    template <std::size_t Width>
-    void AppendPadded(const char* text, std::size_t count)
-    {
-        if (Length + Width > Capacity)
-            return Append(text, count);
-        std::copy_n(text, Width, Chars + Length);
-        Length += count;
-    }
-
     constexpr std::string_view View() const { return {Chars, Length}; }
 };
 

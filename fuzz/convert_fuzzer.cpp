@@ -27,12 +27,18 @@ struct Cuts {
     }
 };
 
-// The stream path, fed pieces of 1 to 7 characters into a block of 1 to 5.
+// The stream path, fed pieces of 1 to 7 characters into a block of 1 to 5,
+// or of up to 200 into a block of up to 100 (where the bulk path takes
+// part), the output gathered in blocks of 7 or of 64 to 128.
 std::string ConvertInPieces(std::string_view text)
 {
     Cuts cuts{text.empty() ? 0u : static_cast<unsigned char>(text[0])};
-    std::size_t blockSize = 1 + cuts.Next(4);
-    return at2ansi::testing::ConvertThroughBlocks(text, blockSize, [&] { return 1 + cuts.Next(6); });
+    bool large = cuts.Next(1) == 1;
+    std::size_t blockSize = large ? 1 + cuts.Next(99) : 1 + cuts.Next(4);
+    std::size_t outputBlockSize = cuts.Next(1) == 1 ? 64 + cuts.Next(64) : 7;
+    std::size_t piece = large ? 199 : 6;
+    return at2ansi::testing::ConvertThroughBlocks(text, blockSize, outputBlockSize,
+                                                  [&] { return 1 + cuts.Next(piece); });
 }
 
 // The public streaming form, with cuts chosen the same way.

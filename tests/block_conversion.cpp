@@ -33,11 +33,11 @@ std::size_t Append(void* context, const char* data, std::size_t size, int&)
 
 } // namespace
 
-std::string ConvertThroughBlocks(std::string_view text, std::size_t blockSize,
+std::string ConvertThroughBlocks(std::string_view text, std::size_t blockSize, std::size_t outputBlockSize,
                                  const std::function<std::size_t()>& nextPiece)
 {
     PieceSource source{text, &nextPiece};
-    std::string block(blockSize, '\0'), outputBlock(7, '\0'), converted;
+    std::string block(blockSize, '\0'), outputBlock(outputBlockSize, '\0'), converted;
     FailureLatch latch;
     InputStream input = SourceInput({ReadPiece, &source}, block.data(), block.size(), latch);
     OutputStream output = SinkOutput({Append, &converted}, outputBlock.data(), outputBlock.size(), latch);

@@ -1,6 +1,6 @@
 // Runs the converter's stream path as a pipe feeds it: the input handed
 // over in pieces whose sizes `nextPiece` picks, read into a block of
-// `blockSize`, the output gathered in a small block of its own.
+// `blockSize`, the output gathered in a block of `outputBlockSize`.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +10,7 @@
 
 namespace at2ansi::testing {
 
-std::string ConvertThroughBlocks(std::string_view text, std::size_t blockSize,
+std::string ConvertThroughBlocks(std::string_view text, std::size_t blockSize, std::size_t outputBlockSize,
                                  const std::function<std::size_t()>& nextPiece);
 
 } // namespace at2ansi::testing

@@ -27,10 +27,15 @@ std::string RandomInput(std::mt19937& random, std::size_t length)
     return text;
 }
 
-// The stream path, fed pieces of 1 to 9 characters.
+// The stream path, fed pieces of 1 to 9 characters or, now and then, of up
+// to a few hundred, so that the bulk path takes part, with output blocks
+// from tiny to a few dozen characters.
 std::string ConvertThroughRandomPieces(std::string_view text, std::size_t blockSize, std::mt19937& random)
 {
-    return ConvertThroughBlocks(text, blockSize, [&] { return std::size_t{1} + random() % 9; });
+    const std::size_t outputBlockSizes[] = {7, 64, 100};
+    std::size_t most = random() % 2 ? 9 : 400;
+    return ConvertThroughBlocks(text, blockSize, outputBlockSizes[random() % 3],
+                                [&] { return std::size_t{1} + random() % most; });
 }
 
 TEST(Differential, WholeInputsMatchTheModel)
@@ -55,8 +60,8 @@ TEST(Differential, InputInPiecesAndSmallBlocksMatchesTheModel)
 {
     std::mt19937 random(3);
     for (int round = 0; round < 3000; ++round) {
-        std::string text = RandomInput(random, random() % 300);
-        std::size_t blockSize = 1 + random() % 20;
+        std::string text = RandomInput(random, random() % 1000);
+        std::size_t blockSize = 1 + random() % 300;
         ASSERT_EQ(ConvertThroughRandomPieces(text, blockSize, random), ModelConvert(text))
             << "round " << round << ", blocks of " << blockSize;
     }

@@ -105,13 +105,16 @@ TEST(Driver, BatchesWithCodesStayWithinTheBound)
     }
 }
 
-TEST(Driver, ALongRunOfTextFollowsThePendingOutputInOnePiece)
+TEST(Driver, PlainTextGoesOutInBatchesOf111)
 {
-    std::string text = "@1E@" + std::string(5000, 'x') + "@07@";
+    std::string text(5000, 'x');
     FailureLatch latch;
     RecordingSink sink = ConvertUnbuffered(text, latch);
-    EXPECT_EQ(sink.Writes, (std::vector<std::size_t>{12, 5000, 4}));
-    EXPECT_EQ(sink.Text, "\x1b[0;1;33;44m" + std::string(5000, 'x') + "\x1b[0m");
+    EXPECT_EQ(sink.Text, text);
+    ASSERT_EQ(sink.Writes.size(), 46u); // 45 full batches and the remainder
+    for (std::size_t i = 0; i + 1 < sink.Writes.size(); ++i)
+        EXPECT_EQ(sink.Writes[i], 111u) << "batch " << i;
+    EXPECT_EQ(sink.Writes.back(), 5000u - 45 * 111);
 }
 
 TEST(Driver, AFailedWriteKeepsWhatWasTakenAndStops)
@@ -121,8 +124,23 @@ TEST(Driver, AFailedWriteKeepsWhatWasTakenAndStops)
     RecordingSink sink = ConvertUnbuffered(text, latch, 150);
     EXPECT_TRUE(latch.Set);
     EXPECT_EQ(sink.Text, std::string(150, 'y'));
-    // The write that failed was the last one offered.
-    EXPECT_EQ(sink.Writes, (std::vector<std::size_t>{1000}));
+    // The batch that failed was the last one offered.
+    EXPECT_EQ(sink.Writes, (std::vector<std::size_t>{111, 111}));
+}
+
+TEST(Driver, AFailedWriteStopsTheBulkPathToo)
+{
+    std::string text = std::string(100000, 'y') + "@1E@" + std::string(10, 'z');
+    FailureLatch latch;
+    RecordingSink sink;
+    sink.Accepts = 5000;
+    char block[256];
+    InputStream input = MemoryInput(text.data(), text.size(), latch);
+    OutputStream output = SinkOutput({Record, &sink}, block, sizeof block, latch);
+    ConvertStream(input, output);
+    EXPECT_TRUE(latch.Set);
+    EXPECT_EQ(sink.Text, std::string(5000, 'y'));
+    EXPECT_LT(input.Next - text.data(), 6000); // it stopped reading soon after
 }
 
 TEST(Driver, InputArrivingInPiecesConvertsTheSame)

@@ -1,0 +1,21 @@
+// The fast path of the main loop. Where the input's block holds more than a
+// few characters and the output has a block of its own, the block is
+// converted in one sweep: runs of ordinary characters sixteen at a time,
+// codes through the same recogniser as HandleCode, all of it written
+// straight into the output's block. The bytes are the same as the character
+// loop's; only the batches handed to the output differ.
+#pragma once
+
+namespace at2ansi {
+
+struct InputStream;
+struct OutputStream;
+
+bool CanConvertInBulk(const InputStream& input, const OutputStream& output);
+
+// Converts the input's block up to its last few characters, or up to a
+// Ctrl-Z, which it leaves for the main loop's end test. Stops early if a
+// write fails. The pending output must be empty.
+void ConvertInBulk(InputStream& input, OutputStream& output);
+
+} // namespace at2ansi
