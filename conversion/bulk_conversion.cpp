@@ -56,6 +56,8 @@ bool CanConvertInBulk(const InputStream& input, const OutputStream& output)
 // Flattened, so that the recogniser runs in line rather than as a call per code.
 [[gnu::flatten]] void ConvertInBulk(InputStream& input, OutputStream& output)
 {
+    if (output.Latch->Set)
+        return; // the flush just before it failed: nothing more may be written
     const char* next = input.Next;
     const char* last = input.End - Step; // from here on, sixteen characters lie in the block
     char* out = output.Block + output.Length;

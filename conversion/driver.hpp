@@ -1,6 +1,7 @@
 // The single pass over the input: characters are copied into the pending
 // output, at-signs go to the code recogniser, and the pending output goes
-// to the output stream in batches.
+// to the output stream in batches. Where a block allows, the bulk sweep
+// converts most of it at once.
 #pragma once
 
 namespace at2ansi {
