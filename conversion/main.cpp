@@ -144,6 +144,7 @@ int RunConversion(HostFile& inputFile, HostFile& outputFile)
 int main(int argc, char** argv)
 {
     using namespace at2ansi;
+    argv = HostArguments(argc, argv);
     if (int status = AnswerOption(argc, argv); status >= 0)
         return status;
     InstallInterruptHandlers();

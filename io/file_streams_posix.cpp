@@ -53,6 +53,11 @@ std::size_t WriteFile(void* context, const char* data, std::size_t size, int& er
 
 } // namespace
 
+char** HostArguments(int&, char** argv)
+{
+    return argv;
+}
+
 void GuardStandardStreams()
 {
     for (int descriptor = 0; descriptor < 3; ++descriptor) {

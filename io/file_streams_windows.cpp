@@ -1,7 +1,10 @@
 #include "file_streams.hpp"
 
 #include <cerrno>
+#include <string>
+#include <vector>
 #include <windows.h>
+#include <shellapi.h>
 
 namespace at2ansi {
 
@@ -34,6 +37,24 @@ int ErrorNumber(DWORD error)
     default:
         return EIO;
     }
+}
+
+std::wstring Wide(const char* utf8)
+{
+    int length = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
+    std::wstring wide(length > 0 ? length - 1 : 0, L'\0');
+    if (length > 1)
+        MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide.data(), length);
+    return wide;
+}
+
+std::string Utf8(const wchar_t* wide)
+{
+    int length = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+    std::string utf8(length > 0 ? length - 1 : 0, '\0');
+    if (length > 1)
+        WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8.data(), length, nullptr, nullptr);
+    return utf8;
 }
 
 bool Fail(int& error)
@@ -88,6 +109,24 @@ std::size_t WriteFile(void* context, const char* data, std::size_t size, int& er
 
 } // namespace
 
+char** HostArguments(int& argc, char** argv)
+{
+    static std::vector<std::string> arguments;
+    static std::vector<char*> pointers;
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide == nullptr)
+        return argv;
+    for (int i = 0; i < count; ++i)
+        arguments.push_back(Utf8(wide[i]));
+    LocalFree(wide);
+    for (std::string& argument : arguments)
+        pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    argc = count;
+    return pointers.data();
+}
+
 void GuardStandardStreams()
 {
     StartedClosed[0] = !IsUsable(GetStdHandle(STD_INPUT_HANDLE));
@@ -98,12 +137,13 @@ bool OpenInputFile(HostFile& file, int& error)
 {
     if (file.Path == nullptr)
         return TakeStandardStream(file, STD_INPUT_HANDLE, 0, error);
-    DWORD attributes = GetFileAttributesA(file.Path);
+    std::wstring path = Wide(file.Path);
+    DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         error = EISDIR;
         return false;
     }
-    file.Handle = CreateFileA(file.Path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    file.Handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     return IsUsable(file.Handle) || Fail(error);
 }
@@ -112,8 +152,8 @@ bool OpenOutputFile(HostFile& file, int& error)
 {
     if (file.Path == nullptr)
         return TakeStandardStream(file, STD_OUTPUT_HANDLE, 1, error);
-    file.Handle = CreateFileA(file.Path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    file.Handle = CreateFileW(Wide(file.Path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     return IsUsable(file.Handle) || Fail(error);
 }
 

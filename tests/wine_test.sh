@@ -31,7 +31,9 @@ for byte in $(seq 0 255); do
 done >bytes.txt
 yes '@1E@yellow on blue@07@ plain text @zz@ @CLS@ and more, CR LF' | head -c 3000000 | sed 's/$/\r/' >long.txt
 
-for input in sample codes ctrl-z bytes long; do
+cp codes.txt "ünï cödé.txt"
+
+for input in sample codes ctrl-z bytes long "ünï cödé"; do
   "$native" "$input.txt" "$input.out.native" </dev/null
   "$wine" "$exe" "$input.txt" "$input.out.windows" </dev/null
   check "$input.out"
@@ -48,6 +50,7 @@ failures=(
   "folder out.ans"
   "same.txt same.txt"
   "codes.txt no/such/folder/out.ans"
+  "mïssing.txt out.ans"
 )
 for case in "${failures[@]}"; do
   name=failure-$((passed + failed))
