@@ -91,8 +91,8 @@ bool CanConvertInBulk(const InputStream& input, const OutputStream& output)
             break;
         // An at-sign with all four characters after it in the block. Each of
         // the texts that a code turns into can be copied sixteen at a time:
-        // the colour and clear-screen sequences are padded, and pass-through
-        // characters lie in the block.
+        // the colour and clear-screen sequences take sixteen bytes each, and
+        // pass-through characters lie in the block.
         CodeText text = RecogniseCode(next, 5);
         Copy16(out, text.Text);
         out += text.Length;

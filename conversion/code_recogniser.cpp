@@ -23,13 +23,13 @@ constexpr std::int16_t NotHex = -1;
 
 // The value of each byte as a hexadecimal digit, with a to z folded to upper
 // case first. No other byte is folded, so bytes above 127 are never digits.
-constexpr std::array<std::int16_t, 256> HexValues = [] {
-    std::array<std::int16_t, 256> values{};
+constexpr std::array<std::int8_t, 256> HexValues = [] {
+    std::array<std::int8_t, 256> values{};
     values.fill(NotHex);
     for (int c = 0; c < 10; ++c)
-        values['0' + c] = static_cast<std::int16_t>(c);
+        values['0' + c] = static_cast<std::int8_t>(c);
     for (int c = 0; c < 6; ++c)
-        values['A' + c] = values['a' + c] = static_cast<std::int16_t>(10 + c);
+        values['A' + c] = values['a' + c] = static_cast<std::int8_t>(10 + c);
     return values;
 }();
 

@@ -69,12 +69,15 @@ constexpr void FinishBackgroundCode(SequenceText& sequence, std::int16_t Backgro
 
 // Every colour sequence, made once at build time by the two steps above, so
 // that converting a code is one table look-up.
-inline constexpr std::size_t ColourSequenceWidth = 16; // the longest has 14 characters
+// An entry takes sixteen bytes, so that both finding one and copying one
+// are a single move; its length lies in the last of them.
+inline constexpr std::size_t ColourSequenceWidth = 16;
 
 struct ColourSequence {
-    char Chars[ColourSequenceWidth];
+    char Chars[ColourSequenceWidth - 1]; // the longest sequence has 14 characters
     std::uint8_t Length;
 };
+static_assert(sizeof(ColourSequence) == ColourSequenceWidth);
 
 constexpr std::size_t ColourSequenceSlot(std::int16_t ForegroundIndex, std::int16_t BackgroundIndex)
 {
@@ -92,7 +95,7 @@ constexpr std::array<ColourSequence, 256> BuildColourSequences()
                 auto ForegroundIndex = static_cast<std::int16_t>(foreground + blink);
                 auto BackgroundIndex = static_cast<std::int16_t>(background);
                 SequenceText sequence;
-                FixedText<ColourSequenceWidth> built;
+                FixedText<ColourSequenceWidth - 1> built;
                 StartForegroundCode(sequence, ForegroundIndex);
                 FinishBackgroundCode(sequence, BackgroundIndex, built);
                 ColourSequence& entry = table[ColourSequenceSlot(ForegroundIndex, BackgroundIndex)];
