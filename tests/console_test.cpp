@@ -69,7 +69,7 @@ TEST_F(Console, CtrlBackslashIsNoticedOnlyAtTheEnd)
     FeedInput(run, text.substr(0, 150000));
     Type(run, "\x1c");
     // Give the terminal time to deliver the signal before the input ends.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
     FeedInput(run, text.substr(150000));
     CloseInput(run);
     EXPECT_EQ(WaitForExit(run), 255);
