@@ -46,6 +46,68 @@ bool StopsWithin64(const char* chars)
     return (StopMask(chars) | StopMask(chars + Step) | StopMask(chars + 2 * Step) | StopMask(chars + 3 * Step)) != 0;
 }
 
+// What each code becomes, worked out once by the recogniser itself, so that
+// the sweep converts a code with a few look-ups and no branch whose way
+// cannot be foreseen. The recogniser's decisions look only at which of five
+// kinds each of the four characters after the at-sign is, so one trial per
+// combination of kinds tells them all; colour sequences are then found by
+// the values of the two digits.
+enum CharKind : std::uint8_t { Other, Digit, LetterL, LetterS, AtSign, KindCount };
+enum Outcome : std::uint8_t { FiveCharacters, FourCharacters, ClearScreen, Colour };
+
+struct CodeTables {
+    std::uint8_t Kind[256];
+    std::uint8_t DigitValue[256];
+    std::uint8_t Outcomes[8 * 8 * 8 * 8]; // by the kinds of the four characters, three bits each
+    CodeText Colours[16 * 16];            // by the values of the two digits
+};
+
+unsigned OutcomeSlot(unsigned first, unsigned second, unsigned third, unsigned fourth)
+{
+    return first << 9 | second << 6 | third << 3 | fourth;
+}
+
+CharKind KindOf(char c)
+{
+    if (c == '@')
+        return AtSign;
+    if (HexDigitValue(c) >= 0)
+        return Digit;
+    return IsLetter(c, 'L') ? LetterL : IsLetter(c, 'S') ? LetterS : Other;
+}
+
+Outcome OutcomeOf(const char (&chars)[5])
+{
+    CodeText text = RecogniseCode(chars, 5);
+    if (text.Text == chars)
+        return text.Length == 5 ? FiveCharacters : FourCharacters;
+    return text.Text == ClearScreenSequence().Text ? ClearScreen : Colour;
+}
+
+CodeTables BuildCodeTables()
+{
+    CodeTables tables{};
+    for (int c = 0; c < 256; ++c) {
+        tables.Kind[c] = KindOf(static_cast<char>(c));
+        tables.DigitValue[c] = static_cast<std::uint8_t>(HexDigitValue(static_cast<char>(c)) & 15);
+    }
+    const char examples[KindCount] = {'x', '0', 'L', 'S', '@'};
+    for (unsigned k1 = 0; k1 < KindCount; ++k1)
+        for (unsigned k2 = 0; k2 < KindCount; ++k2)
+            for (unsigned k3 = 0; k3 < KindCount; ++k3)
+                for (unsigned k4 = 0; k4 < KindCount; ++k4) {
+                    const char chars[5] = {'@', examples[k1], examples[k2], examples[k3], examples[k4]};
+                    tables.Outcomes[OutcomeSlot(k1, k2, k3, k4)] = OutcomeOf(chars);
+                }
+    const char* digits = "0123456789ABCDEF";
+    for (int background = 0; background < 16; ++background)
+        for (int foreground = 0; foreground < 16; ++foreground) {
+            const char chars[5] = {'@', digits[background], digits[foreground], '@', 'x'};
+            tables.Colours[background << 4 | foreground] = RecogniseCode(chars, 5);
+        }
+    return tables;
+}
+
 } // namespace
 
 bool CanConvertInBulk(const InputStream& input, const OutputStream& output)
@@ -53,11 +115,11 @@ bool CanConvertInBulk(const InputStream& input, const OutputStream& output)
     return input.End - input.Next > Step && output.BlockCapacity >= 2 * OutputMargin;
 }
 
-// Flattened, so that the recogniser runs in line rather than as a call per code.
-[[gnu::flatten]] void ConvertInBulk(InputStream& input, OutputStream& output)
+void ConvertInBulk(InputStream& input, OutputStream& output)
 {
     if (output.Latch->Set)
         return; // the flush just before it failed: nothing more may be written
+    static const CodeTables tables = BuildCodeTables();
     const char* next = input.Next;
     const char* last = input.End - Step; // from here on, sixteen characters lie in the block
     char* out = output.Block + output.Length;
@@ -93,9 +155,13 @@ bool CanConvertInBulk(const InputStream& input, const OutputStream& output)
         // the texts that a code turns into can be copied sixteen at a time:
         // the colour and clear-screen sequences take sixteen bytes each, and
         // pass-through characters lie in the block.
-        CodeText text = RecogniseCode(next, 5);
-        Copy16(out, text.Text);
-        out += text.Length;
+        auto c = reinterpret_cast<const unsigned char*>(next);
+        unsigned outcome = tables.Outcomes[OutcomeSlot(tables.Kind[c[1]], tables.Kind[c[2]],
+                                                       tables.Kind[c[3]], tables.Kind[c[4]])];
+        const CodeText texts[] = {{next, 5}, {next, 4}, ClearScreenSequence(),
+                                  tables.Colours[tables.DigitValue[c[1]] << 4 | tables.DigitValue[c[2]]]};
+        Copy16(out, texts[outcome].Text);
+        out += texts[outcome].Length;
         next += 5 - (next[3] == '@'); // a third character that is an at-sign closes the code
     }
     input.Next = next;

@@ -1,8 +1,8 @@
 // The fast path of the main loop. Where the input's block holds more than a
 // few characters and the output has a block of its own, the block is
 // converted in one sweep: runs of ordinary characters sixteen at a time,
-// codes through the same recogniser as HandleCode, all of it written
-// straight into the output's block. The bytes are the same as the character
+// codes through tables that the recogniser of HandleCode fills once, all of
+// it written straight into the output's block. The bytes are the same as the character
 // loop's; only the batches handed to the output differ.
 #pragma once
 

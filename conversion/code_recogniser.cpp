@@ -33,7 +33,9 @@ constexpr std::array<std::int8_t, 256> HexValues = [] {
     return values;
 }();
 
-std::int16_t HexValue(char c)
+} // namespace
+
+std::int16_t HexDigitValue(char c)
 {
     return HexValues[static_cast<unsigned char>(c)];
 }
@@ -42,8 +44,6 @@ bool IsLetter(char c, char upper)
 {
     return c == upper || c == upper + ('a' - 'A');
 }
-
-} // namespace
 
 void HandleCode(InputStream& input, PendingOutput& pending)
 {
@@ -62,7 +62,7 @@ CodeText RecogniseCode(const char* chars, std::size_t readCount)
     if (chars[3] != AtSign && chars[4] != AtSign)
         return PassThroughSequence(chars, 5, readCount);
 
-    std::int16_t BackgroundIndex = HexValue(chars[1]);
+    std::int16_t BackgroundIndex = HexDigitValue(chars[1]);
     if (BackgroundIndex == NotHex)
         return PassThroughSequence(chars, 4, readCount);
     if (IsLetter(chars[2], 'L')) {
@@ -70,7 +70,7 @@ CodeText RecogniseCode(const char* chars, std::size_t readCount)
         // through as ordinary text, so that no input vanishes.
         return IsLetter(chars[3], 'S') ? ClearScreenSequence() : PassThroughSequence(chars, 4, readCount);
     }
-    std::int16_t ForegroundIndex = HexValue(chars[2]);
+    std::int16_t ForegroundIndex = HexDigitValue(chars[2]);
     if (ForegroundIndex == NotHex)
         return PassThroughSequence(chars, 4, readCount);
 

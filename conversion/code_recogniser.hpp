@@ -39,6 +39,12 @@ CodeText RecogniseCode(const char* chars, std::size_t readCount);
 // The first `count` characters of the code, or as many of them as were read.
 CodeText PassThroughSequence(const char* chars, std::size_t count, std::size_t readCount);
 
+// The recogniser's own tests of a single character, for tables made from it:
+// the value of a hexadecimal digit in either case (-1 for any other
+// character), and whether `c` is the letter `upper` in either case.
+std::int16_t HexDigitValue(char c);
+bool IsLetter(char c, char upper);
+
 // ESC "[2J", which erases the whole screen. Its text is padded to sixteen
 // characters, as the colour sequences are, so it can be copied in one move.
 CodeText ClearScreenSequence();
