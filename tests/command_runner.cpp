@@ -19,12 +19,23 @@ namespace at2ansi::testing {
 
 namespace {
 
+// The tests may start without standard streams (CI gives them no input).
+// Keeping descriptors 0 to 2 taken means that no pipe or file opened here
+// lands on one of them and is then closed by mistake.
+const bool StandardStreamsTaken = [] {
+    for (int descriptor = 0; descriptor < 3; ++descriptor)
+        if (fcntl(descriptor, F_GETFD) == -1)
+            open("/dev/null", O_RDWR);
+    return true;
+}();
+
 void Redirect(const std::string& path, int flags, int target)
 {
     int descriptor = open(path.c_str(), flags, 0666);
     if (descriptor < 0 || dup2(descriptor, target) < 0)
         _exit(127);
-    close(descriptor);
+    if (descriptor != target) // it lands on the target itself when that was closed
+        close(descriptor);
 }
 
 // In the child: lays out the descriptors and limits, then runs the command.
