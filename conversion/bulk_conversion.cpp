@@ -5,6 +5,7 @@
 #include "code_recogniser.hpp"
 #include "colour_sequence.hpp"
 
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 
@@ -51,7 +52,8 @@ bool StopsWithin64(const char* chars)
 // cannot be foreseen. The recogniser's decisions look only at which of five
 // kinds each of the four characters after the at-sign is, so one trial per
 // combination of kinds tells them all; colour sequences are then found by
-// the values of the two digits.
+// the values of the two digits. The differential test and the fuzzer hold
+// the sweep to a plain model, should the recogniser ever look at more.
 enum CharKind : std::uint8_t { Other, Digit, LetterL, LetterS, AtSign, KindCount };
 enum Outcome : std::uint8_t { FiveCharacters, FourCharacters, ClearScreen, Colour };
 
@@ -92,6 +94,8 @@ CodeTables BuildCodeTables()
         tables.DigitValue[c] = static_cast<std::uint8_t>(HexDigitValue(static_cast<char>(c)) & 15);
     }
     const char examples[KindCount] = {'x', '0', 'L', 'S', '@'};
+    for (unsigned kind = 0; kind < KindCount; ++kind)
+        assert(KindOf(examples[kind]) == kind);
     for (unsigned k1 = 0; k1 < KindCount; ++k1)
         for (unsigned k2 = 0; k2 < KindCount; ++k2)
             for (unsigned k3 = 0; k3 < KindCount; ++k3)
