@@ -162,10 +162,15 @@ void ConvertInBulk(InputStream& input, OutputStream& output)
         auto c = reinterpret_cast<const unsigned char*>(next);
         unsigned outcome = tables.Outcomes[OutcomeSlot(tables.Kind[c[1]], tables.Kind[c[2]],
                                                        tables.Kind[c[3]], tables.Kind[c[4]])];
-        const CodeText texts[] = {{next, 5}, {next, 4}, ClearScreenSequence(),
-                                  tables.Colours[tables.DigitValue[c[1]] << 4 | tables.DigitValue[c[2]]]};
-        Copy16(out, texts[outcome].Text);
-        out += texts[outcome].Length;
+        if (outcome == Colour) {
+            const CodeText& colour = tables.Colours[tables.DigitValue[c[1]] << 4 | tables.DigitValue[c[2]]];
+            Copy16(out, colour.Text);
+            out += colour.Length;
+        } else {
+            const CodeText texts[] = {{next, 5}, {next, 4}, ClearScreenSequence()};
+            Copy16(out, texts[outcome].Text);
+            out += texts[outcome].Length;
+        }
         next += 5 - (next[3] == '@'); // a third character that is an at-sign closes the code
     }
     input.Next = next;
