@@ -20,6 +20,7 @@ namespace {
 // Every step reads sixteen characters ahead and writes at most 64.
 constexpr std::ptrdiff_t Step = 16;
 constexpr std::size_t OutputMargin = 4 * Step;
+constexpr std::size_t LongRun = 16 * 1024;
 
 void Copy16(char* to, const char* from)
 {
@@ -138,18 +139,27 @@ void ConvertInBulk(InputStream& input, OutputStream& output)
         // Sixteen characters are copied whatever they are; only those before
         // the first stop count.
         unsigned stops = StopMask(next);
-        Copy16(out, next);
         if (stops == 0) {
+            // Plain text is looked through four steps at a time while it holds
+            // no stop, then copied, or handed on uncopied when it is long.
+            const char* run = next;
             next += Step;
-            out += Step;
-            // Plain text goes on four steps at a time while it holds no stop.
-            while (next + 3 * Step <= last && out <= outLimit && !StopsWithin64(next)) {
-                std::memcpy(out, next, 4 * Step);
+            while (next + 3 * Step <= last && !StopsWithin64(next))
                 next += 4 * Step;
-                out += 4 * Step;
+            auto length = static_cast<std::size_t>(next - run);
+            if (out + length <= outLimit + OutputMargin && length < LongRun) {
+                std::memcpy(out, run, length);
+                out += length;
+            } else {
+                output.Length = static_cast<std::size_t>(out - output.Block);
+                WriteOutput(output, run, length);
+                if (output.Latch->Set)
+                    break;
+                out = output.Block + output.Length;
             }
             continue;
         }
+        Copy16(out, next);
         int run = __builtin_ctz(stops);
         next += run;
         out += run;

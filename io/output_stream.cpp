@@ -32,11 +32,11 @@ void WriteOutput(OutputStream& output, const char* data, std::size_t size)
 {
     if (output.Latch->Set)
         return;
-    if (output.Length + size >= output.BlockCapacity) {
+    if (output.Length + size >= output.BlockCapacity || size >= output.BlockCapacity / 2) {
         if (!DrainOutput(output))
             return;
-        if (size >= output.BlockCapacity) {
-            // Too big to gather: hand it on as it is.
+        if (size >= output.BlockCapacity / 2) {
+            // Big enough to go on its own: hand it on as it is, uncopied.
             int error = 0;
             if (output.Sink.Write(output.Sink.Context, data, size, error) < size)
                 LatchFailure(*output.Latch, output.Failure, "write", error);

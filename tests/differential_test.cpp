@@ -56,6 +56,21 @@ TEST(Differential, LongInputsMatchTheModel)
     }
 }
 
+TEST(Differential, LongStretchesOfPlainTextMatchTheModel)
+{
+    // Long enough to be handed to the output uncopied, between codes.
+    std::mt19937 random(6);
+    for (int round = 0; round < 10; ++round) {
+        std::string text;
+        for (int piece = 0; piece < 4; ++piece)
+            text += RandomInput(random, random() % 100) + std::string(random() % 80000, 'p');
+        ASSERT_EQ(Convert(text), ModelConvert(text)) << "round " << round;
+        ASSERT_EQ(ConvertThroughBlocks(text, 128 * 1024, 128 * 1024, [] { return std::size_t{128 * 1024}; }),
+                  ModelConvert(text))
+            << "round " << round;
+    }
+}
+
 TEST(Differential, InputInPiecesAndSmallBlocksMatchesTheModel)
 {
     std::mt19937 random(3);

@@ -130,17 +130,18 @@ TEST(Driver, AFailedWriteKeepsWhatWasTakenAndStops)
 
 TEST(Driver, AFailedWriteStopsTheBulkPathToo)
 {
-    std::string text = std::string(100000, 'y') + "@1E@" + std::string(10, 'z');
+    TrickleSource source{std::string(100000, 'y') + "@1E@" + std::string(10, 'z'), 0, 1000};
+    std::string block(1000, '\0');
+    char outputBlock[256];
     FailureLatch latch;
     RecordingSink sink;
     sink.Accepts = 5000;
-    char block[256];
-    InputStream input = MemoryInput(text.data(), text.size(), latch);
-    OutputStream output = SinkOutput({Record, &sink}, block, sizeof block, latch);
+    InputStream input = SourceInput({Trickle, &source}, block.data(), block.size(), latch);
+    OutputStream output = SinkOutput({Record, &sink}, outputBlock, sizeof outputBlock, latch);
     ConvertStream(input, output);
     EXPECT_TRUE(latch.Set);
     EXPECT_EQ(sink.Text, std::string(5000, 'y'));
-    EXPECT_LT(input.Next - text.data(), 6000); // it stopped reading soon after
+    EXPECT_LE(source.Position, 6000u); // nothing more was read once the write had failed
 }
 
 TEST(Driver, InputArrivingInPiecesConvertsTheSame)
