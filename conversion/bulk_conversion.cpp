@@ -136,8 +136,6 @@ void ConvertInBulk(InputStream& input, OutputStream& output)
                 break;
             out = output.Block + output.Length;
         }
-        // Sixteen characters are copied whatever they are; only those before
-        // the first stop count.
         unsigned stops = StopMask(next);
         if (stops == 0) {
             // Plain text is looked through four steps at a time while it holds
@@ -159,6 +157,8 @@ void ConvertInBulk(InputStream& input, OutputStream& output)
             }
             continue;
         }
+        // Sixteen characters are copied whatever they are; only those before
+        // the first stop count.
         Copy16(out, next);
         int run = __builtin_ctz(stops);
         next += run;
@@ -177,7 +177,8 @@ void ConvertInBulk(InputStream& input, OutputStream& output)
             Copy16(out, colour.Text);
             out += colour.Length;
         } else {
-            const CodeText texts[] = {{next, 5}, {next, 4}, ClearScreenSequence()};
+            const CodeText texts[] = {PassThroughSequence(next, 5, 5), PassThroughSequence(next, 4, 5),
+                                      ClearScreenSequence()};
             Copy16(out, texts[outcome].Text);
             out += texts[outcome].Length;
         }

@@ -9,7 +9,7 @@ namespace at2ansi {
 namespace {
 
 // The console is a courtesy: what cannot be written to it is let go.
-void WriteConsole(const Console& console, std::string_view text)
+void WriteToConsole(const Console& console, std::string_view text)
 {
     while (console.Descriptor >= 0 && !text.empty()) {
         ssize_t count = write(console.Descriptor, text.data(), text.size());
@@ -30,13 +30,13 @@ Console OpenConsole()
 
 void ClearConsole(const Console& console)
 {
-    WriteConsole(console, "\x1b[2J\x1b[H");
+    WriteToConsole(console, "\x1b[2J\x1b[H");
 }
 
 void WriteConsoleLine(const Console& console, std::string_view line)
 {
-    WriteConsole(console, line);
-    WriteConsole(console, "\n");
+    WriteToConsole(console, line);
+    WriteToConsole(console, "\n");
 }
 
 void CloseConsole(Console& console)

@@ -7,7 +7,7 @@ namespace at2ansi {
 namespace {
 
 // The console is a courtesy: what cannot be written to it is let go.
-void WriteConsole(const Console& console, std::string_view text)
+void WriteToConsole(const Console& console, std::string_view text)
 {
     DWORD written = 0;
     if (console.Handle != nullptr)
@@ -39,8 +39,8 @@ void ClearConsole(const Console& console)
 
 void WriteConsoleLine(const Console& console, std::string_view line)
 {
-    WriteConsole(console, line);
-    WriteConsole(console, "\r\n");
+    WriteToConsole(console, line);
+    WriteToConsole(console, "\r\n");
 }
 
 void CloseConsole(Console& console)
