@@ -1,9 +1,10 @@
 // The fast path of the main loop. Where the input's block holds more than a
-// few characters and the output has a block of its own, the block is
-// converted in one sweep: runs of ordinary characters sixteen at a time,
-// codes through tables that the recogniser of HandleCode fills once, all of
-// it written straight into the output's block. The bytes are the same as the character
-// loop's; only the batches handed to the output differ.
+// few dozen characters and the output has a block of its own, the block is
+// converted in one sweep: 64 characters at a time, their at-signs and
+// Ctrl-Z found at once, plain runs copied whole and codes converted through
+// tables that the recogniser of HandleCode fills once, all of it written
+// straight into the output's block. The bytes are the same as the
+// character loop's; only the batches handed to the output differ.
 #pragma once
 
 namespace at2ansi {

@@ -28,15 +28,16 @@ struct Cuts {
 };
 
 // The stream path, fed pieces of 1 to 7 characters into a block of 1 to 5,
-// or of up to 200 into a block of up to 100 (where the bulk path takes
-// part), the output gathered in blocks of 7 or of 64 to 128.
+// or of up to 500 into a block of up to 400 (where the bulk path takes
+// part), the output gathered in blocks of 7 or of 576 to 832 (the least
+// that the bulk path works in, and a little more).
 std::string ConvertInPieces(std::string_view text)
 {
     Cuts cuts{text.empty() ? 0u : static_cast<unsigned char>(text[0])};
     bool large = cuts.Next(1) == 1;
-    std::size_t blockSize = large ? 1 + cuts.Next(99) : 1 + cuts.Next(4);
-    std::size_t outputBlockSize = cuts.Next(1) == 1 ? 64 + cuts.Next(64) : 7;
-    std::size_t piece = large ? 199 : 6;
+    std::size_t blockSize = large ? 1 + cuts.Next(399) : 1 + cuts.Next(4);
+    std::size_t outputBlockSize = cuts.Next(1) == 1 ? 576 + cuts.Next(256) : 7;
+    std::size_t piece = large ? 499 : 6;
     return at2ansi::testing::ConvertThroughBlocks(text, blockSize, outputBlockSize,
                                                   [&] { return 1 + cuts.Next(piece); });
 }

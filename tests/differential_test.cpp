@@ -29,12 +29,13 @@ std::string RandomInput(std::mt19937& random, std::size_t length)
 
 // The stream path, fed pieces of 1 to 9 characters or, now and then, of up
 // to a few hundred, so that the bulk path takes part, with output blocks
-// from tiny to a few dozen characters.
+// from tiny to just large enough for the bulk path, which then drains
+// them every few dozen characters.
 std::string ConvertThroughRandomPieces(std::string_view text, std::size_t blockSize, std::mt19937& random)
 {
-    const std::size_t outputBlockSizes[] = {7, 64, 100};
+    const std::size_t outputBlockSizes[] = {7, 100, 576, 700};
     std::size_t most = random() % 2 ? 9 : 400;
-    return ConvertThroughBlocks(text, blockSize, outputBlockSizes[random() % 3],
+    return ConvertThroughBlocks(text, blockSize, outputBlockSizes[random() % 4],
                                 [&] { return std::size_t{1} + random() % most; });
 }
 
