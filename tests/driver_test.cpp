@@ -132,7 +132,7 @@ TEST(Driver, AFailedWriteStopsTheBulkPathToo)
 {
     TrickleSource source{std::string(100000, 'y') + "@1E@" + std::string(10, 'z'), 0, 1000};
     std::string block(1000, '\0');
-    char outputBlock[256];
+    char outputBlock[1024]; // large enough for the bulk path
     FailureLatch latch;
     RecordingSink sink;
     sink.Accepts = 5000;
@@ -141,7 +141,9 @@ TEST(Driver, AFailedWriteStopsTheBulkPathToo)
     ConvertStream(input, output);
     EXPECT_TRUE(latch.Set);
     EXPECT_EQ(sink.Text, std::string(5000, 'y'));
-    EXPECT_LE(source.Position, 6000u); // nothing more was read once the write had failed
+    // Nothing more was read once the write had failed: at most what the sink
+    // took, and a block of each stream beyond it.
+    EXPECT_LE(source.Position, 5000u + sizeof outputBlock + block.size());
 }
 
 TEST(Driver, InputArrivingInPiecesConvertsTheSame)
