@@ -224,7 +224,7 @@ char* ConvertCode(const char* at, unsigned slot, char* out, const CodeTables& ta
 // CodeStarts characters, and the runs between them, up to a Ctrl-Z if there
 // is one. Returns how many of the window's characters it used, which with a
 // Ctrl-Z is the count before it.
-unsigned ConvertWindow(const char* window, WindowStops stops, char*& out, bool& ended, const CodeTables& tables)
+unsigned ConvertWindow(const char* window, WindowStops stops, char*& out, bool& reachedCtrlZ, const CodeTables& tables)
 {
     // The stops are taken in order; only the bit arithmetic on the masks
     // lies between one code and the next, so codes overlap in the CPU.
@@ -234,7 +234,7 @@ unsigned ConvertWindow(const char* window, WindowStops stops, char*& out, bool& 
         auto at = static_cast<unsigned>(__builtin_ctzll(left));
         out = CopyRun(out, window + done, at - done);
         if (stops.CtrlZs >> at & 1) {
-            ended = true;
+            reachedCtrlZ = true;
             return at;
         }
         // A third character that is an at-sign closes the code; a code so
@@ -271,8 +271,8 @@ void ConvertInBulk(InputStream& input, OutputStream& output)
     const char* const last = input.End - Lookahead; // up to here a window and a step lie in the block
     char* out = output.Block + output.Length;
     char* const outLimit = output.Block + output.BlockCapacity - OutputMargin;
-    bool ended = false;
-    while (next <= last && !ended) {
+    bool reachedCtrlZ = false;
+    while (next <= last && !reachedCtrlZ) {
         if (out > outLimit) {
             output.Length = static_cast<std::size_t>(out - output.Block);
             if (!DrainOutput(output))
@@ -281,7 +281,7 @@ void ConvertInBulk(InputStream& input, OutputStream& output)
         }
         WindowStops stops = StopsIn(next);
         if ((stops.AtSigns | stops.CtrlZs) != 0) {
-            next += ConvertWindow(next, stops, out, ended, tables);
+            next += ConvertWindow(next, stops, out, reachedCtrlZ, tables);
             continue;
         }
         // Plain text is looked through a window at a time while it holds no
