@@ -120,8 +120,8 @@ constexpr std::uint16_t NoDigit = 0x100;
 struct CodeTables {
     std::uint8_t Kind[256];
     std::uint16_t DigitValue[256];
-    std::uint8_t Outcomes[8 * 8 * 8 * 8];  // by the kinds of the four characters, three bits each
-    ColourSequence Colours[16 * 16];       // by the values of the two digits
+    std::uint8_t Outcomes[8 * 8 * 8 * 8]; // by the kinds of the four characters, three bits each
+    ColourSequence Colours[16 * 16];      // by the values of the two digits
     std::uint8_t OutcomeLengths[Colour];  // of the texts that are not colour sequences
     const char* ClearScreenText;
 };
