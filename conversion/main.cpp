@@ -1,6 +1,7 @@
 // at2ansi [INPUT [OUTPUT]]: converts at-sign colour codes into ANSI text.
 // The program's entry: the arguments, the console, the two files, the exit status.
 
+#include "../io/command_line.hpp"
 #include "../io/console.hpp"
 #include "../io/file_streams.hpp"
 #include "../io/interrupts.hpp"
@@ -39,35 +40,18 @@ constexpr std::string_view Usage =
     "\n"
     "Exit status: 0 converted, 1 failed (a message says why), 255 interrupted.\n";
 
-// --help and --version count only as the first argument, so that any file
-// can still be named (./--help). Returns the exit status, or -1 for a run.
-int AnswerOption(int argc, char** argv)
+// Prints the help or the version text; returns the exit status.
+int AnswerRequest(Request asked)
 {
-    if (argc < 2)
-        return -1;
-    std::string_view option = argv[1];
-    if (option == "--help" || option == "-h")
+    if (asked == Request::Help)
         std::fwrite(Usage.data(), 1, Usage.size(), stdout);
-    else if (option == "--version")
-        std::printf("at2ansi %s\n", AT2ANSI_VERSION);
     else
-        return -1;
+        std::printf("at2ansi %s\n", AT2ANSI_VERSION);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "at2ansi: cannot write standard output: %s\n", std::strerror(errno));
         return FailureStatus;
     }
     return 0;
-}
-
-// A missing argument, an empty one and "-" all mean the standard stream.
-const char* PathArgument(int argc, char** argv, int index)
-{
-    if (index >= argc)
-        return nullptr;
-    const char* argument = argv[index];
-    if (argument[0] == '\0' || std::strcmp(argument, "-") == 0)
-        return nullptr;
-    return argument;
 }
 
 std::string Describe(const char* role, const HostFile& file)
@@ -145,12 +129,13 @@ int main(int argc, char** argv)
 {
     using namespace at2ansi;
     argv = HostArguments(argc, argv);
-    if (int status = AnswerOption(argc, argv); status >= 0)
-        return status;
+    CommandLine line = ParseCommandLine(argc, argv);
+    if (line.Asked != Request::Convert)
+        return AnswerRequest(line.Asked);
     InstallInterruptHandlers();
     GuardStandardStreams();
-    HostFile inputFile{PathArgument(argc, argv, 1)};
-    HostFile outputFile{PathArgument(argc, argv, 2)};
+    HostFile inputFile{line.InputPath};
+    HostFile outputFile{line.OutputPath};
 
     Console console = OpenConsole();
     ClearConsole(console);

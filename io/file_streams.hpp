@@ -20,11 +20,6 @@ struct HostFile {
 #endif
 };
 
-// The command line with every argument in UTF-8. On Windows the arguments
-// are taken afresh from the system in UTF-16, so that no file name is lost
-// to the code page; elsewhere they are used as they come.
-char** HostArguments(int& argc, char** argv);
-
 // Notes which standard streams the program was started without. Such a
 // stream then fails to open like a missing file; on POSIX its descriptor is
 // held on /dev/null, so that no file opened later lands there.

@@ -1,4 +1,4 @@
-#include "interrupts.hpp"
+#include "../interrupts.hpp"
 
 #include <atomic>
 #include <windows.h>

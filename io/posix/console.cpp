@@ -1,4 +1,4 @@
-#include "console.hpp"
+#include "../console.hpp"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "file_streams.hpp"
+#include "../file_streams.hpp"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -21,7 +21,7 @@ bool TakeStandardStream(HostFile& file, int descriptor, int& error)
     return true;
 }
 
-long ReadFile(void* context, char* block, std::size_t capacity, int& error)
+long ReadFromFile(void* context, char* block, std::size_t capacity, int& error)
 {
     int descriptor = static_cast<HostFile*>(context)->Descriptor;
     for (;;) {
@@ -35,7 +35,7 @@ long ReadFile(void* context, char* block, std::size_t capacity, int& error)
     }
 }
 
-std::size_t WriteFile(void* context, const char* data, std::size_t size, int& error)
+std::size_t WriteToFile(void* context, const char* data, std::size_t size, int& error)
 {
     int descriptor = static_cast<HostFile*>(context)->Descriptor;
     std::size_t written = 0;
@@ -52,11 +52,6 @@ std::size_t WriteFile(void* context, const char* data, std::size_t size, int& er
 }
 
 } // namespace
-
-char** HostArguments(int&, char** argv)
-{
-    return argv;
-}
 
 void GuardStandardStreams()
 {
@@ -134,12 +129,12 @@ bool CloseHostFile(HostFile& file, int& error)
 
 InputSource FileSource(HostFile& file)
 {
-    return {ReadFile, &file};
+    return {ReadFromFile, &file};
 }
 
 OutputSink FileSink(HostFile& file)
 {
-    return {WriteFile, &file};
+    return {WriteToFile, &file};
 }
 
 } // namespace at2ansi

@@ -1,4 +1,4 @@
-#include "interrupts.hpp"
+#include "../interrupts.hpp"
 
 #include <csignal>
 #include <unistd.h>

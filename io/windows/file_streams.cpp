@@ -1,10 +1,8 @@
-#include "file_streams.hpp"
+#include "../file_streams.hpp"
 
 #include <cerrno>
 #include <string>
-#include <vector>
 #include <windows.h>
-#include <shellapi.h>
 
 namespace at2ansi {
 
@@ -48,15 +46,6 @@ std::wstring Wide(const char* utf8)
     return wide;
 }
 
-std::string Utf8(const wchar_t* wide)
-{
-    int length = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    std::string utf8(length > 0 ? length - 1 : 0, '\0');
-    if (length > 1)
-        WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8.data(), length, nullptr, nullptr);
-    return utf8;
-}
-
 bool Fail(int& error)
 {
     error = ErrorNumber(GetLastError());
@@ -78,7 +67,7 @@ bool TakeStandardStream(HostFile& file, DWORD which, int index, int& error)
     return true;
 }
 
-long ReadFile(void* context, char* block, std::size_t capacity, int& error)
+long ReadFromFile(void* context, char* block, std::size_t capacity, int& error)
 {
     HANDLE handle = static_cast<HostFile*>(context)->Handle;
     DWORD count = 0;
@@ -91,7 +80,7 @@ long ReadFile(void* context, char* block, std::size_t capacity, int& error)
     return -1;
 }
 
-std::size_t WriteFile(void* context, const char* data, std::size_t size, int& error)
+std::size_t WriteToFile(void* context, const char* data, std::size_t size, int& error)
 {
     HANDLE handle = static_cast<HostFile*>(context)->Handle;
     std::size_t written = 0;
@@ -108,24 +97,6 @@ std::size_t WriteFile(void* context, const char* data, std::size_t size, int& er
 }
 
 } // namespace
-
-char** HostArguments(int& argc, char** argv)
-{
-    static std::vector<std::string> arguments;
-    static std::vector<char*> pointers;
-    int count = 0;
-    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (wide == nullptr)
-        return argv;
-    for (int i = 0; i < count; ++i)
-        arguments.push_back(Utf8(wide[i]));
-    LocalFree(wide);
-    for (std::string& argument : arguments)
-        pointers.push_back(argument.data());
-    pointers.push_back(nullptr);
-    argc = count;
-    return pointers.data();
-}
 
 void GuardStandardStreams()
 {
@@ -184,12 +155,12 @@ bool CloseHostFile(HostFile& file, int& error)
 
 InputSource FileSource(HostFile& file)
 {
-    return {ReadFile, &file};
+    return {ReadFromFile, &file};
 }
 
 OutputSink FileSink(HostFile& file)
 {
-    return {WriteFile, &file};
+    return {WriteToFile, &file};
 }
 
 } // namespace at2ansi
