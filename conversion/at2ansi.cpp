@@ -5,83 +5,124 @@
 #include "driver.hpp"
 
 #include <algorithm>
+#include <functional>
 
 namespace at2ansi {
 
 namespace {
 
-std::size_t AppendToString(void* context, const char* data, std::size_t size, int&)
+// The converter's sinks take everything they are given, or throw.
+template <typename Sink>
+std::size_t WriteToSink(void* context, const char* data, std::size_t size, int&)
 {
-    static_cast<std::string*>(context)->append(data, size);
+    (*static_cast<Sink*>(context))(data, size);
     return size;
 }
 
-// Converts `text` and appends the result to `converted`. Returns how much
-// of the text was used: less than all when it stopped at a Ctrl-Z or, with
-// more to come, at a code that the next piece may finish.
-std::size_t ConvertInto(std::string_view text, bool moreToCome, std::string& converted)
+// Converts `text` and hands the result to `sink`, called with a pointer and
+// a length. Returns how much of the text was used: less than all when it
+// stopped at a Ctrl-Z or, in a piece with more to come, at a code that the
+// next piece may finish.
+template <typename Sink>
+std::size_t ConvertInto(std::string_view text, bool moreToCome, const Options& options, Sink& sink)
 {
     char block[16 * 1024];
     FailureLatch latch;
-    InputStream input = MemoryInput(text.data(), text.size(), latch);
-    input.MoreToCome = moreToCome;
-    OutputStream output = SinkOutput({AppendToString, &converted}, block, sizeof block, latch);
-    ConvertStream(input, output);
+    InputStream input = moreToCome ? PieceInput(text.data(), text.size(), latch)
+                                   : MemoryInput(text.data(), text.size(), latch);
+    OutputStream output = SinkOutput({WriteToSink<Sink>, &sink}, block, sizeof block, latch);
+    ConvertStream(input, output, options);
     DrainOutput(output);
-    return static_cast<std::size_t>(input.Next - text.data());
+    return text.size() - UnreadInput(input).size();
 }
 
-// Keeps what is left of a piece: a held-back code, or nothing after a Ctrl-Z.
-void KeepRest(Stream& stream, std::string_view rest)
+bool Overlaps(std::string_view piece, const std::string& text)
 {
-    stream.HeldLength = 0;
-    if (rest.empty())
-        return;
-    if (rest.front() == CtrlZ) {
-        stream.Ended = true;
-        return;
-    }
-    stream.HeldLength = rest.copy(stream.Held, sizeof stream.Held);
+    std::less<const char*> before;
+    return !piece.empty() && before(piece.data(), text.data() + text.size()) &&
+           !before(piece.data() + piece.size(), text.data() + 1);
 }
 
 } // namespace
 
-std::string Convert(std::string_view text)
+std::string Convert(std::string_view text, const Options& options)
 {
     std::string converted;
     converted.reserve(text.size());
-    ConvertInto(text, false, converted);
+    auto append = [&](const char* data, std::size_t size) { converted.append(data, size); };
+    ConvertInto(text, false, options, append);
     return converted;
 }
 
-void ConvertPiece(Stream& stream, std::string_view piece, std::string& converted)
+void Converter::ConvertPiece(std::string_view piece, std::string& converted)
 {
-    if (stream.Ended)
+    if (Overlaps(piece, converted)) {
+        // Appending may move the text that the piece lies in.
+        ConvertPiece(std::string(piece), converted);
         return;
-    if (stream.HeldLength > 0) {
+    }
+    std::size_t before = converted.size();
+    auto append = [&](std::string_view text) { converted.append(text); };
+    try {
+        ConvertPiece(piece, append);
+    } catch (...) {
+        converted.resize(before);
+        throw;
+    }
+}
+
+void Converter::Finish(std::string& converted)
+{
+    std::size_t before = converted.size();
+    auto append = [&](std::string_view text) { converted.append(text); };
+    try {
+        Finish(append);
+    } catch (...) {
+        converted.resize(before);
+        throw;
+    }
+}
+
+void Converter::ConvertTo(std::string_view piece, SinkRef sink)
+{
+    // Worked on a copy, so that a sink that throws leaves the converter as it was.
+    Progress next = Now;
+    if (next.Ended)
+        return;
+    auto write = [&](const char* data, std::size_t size) { sink.Write(sink.Context, data, size); };
+    // Keeps what is left of a piece: a held-back code, or nothing after a Ctrl-Z.
+    auto keepRest = [&](std::string_view rest) {
+        next.HeldLength = 0;
+        if (!rest.empty() && rest.front() == CtrlZ)
+            next.Ended = true;
+        else
+            next.HeldLength = rest.copy(next.Held, sizeof next.Held);
+        Now = next;
+    };
+    if (next.HeldLength > 0) {
         // Finish the held code with the first characters of the piece.
-        char joined[sizeof stream.Held + LongestCode];
-        std::size_t held = stream.HeldLength;
-        std::copy_n(stream.Held, held, joined);
+        char joined[sizeof next.Held + LongestCode];
+        std::size_t held = next.HeldLength;
+        std::copy_n(next.Held, held, joined);
         std::string_view start(joined, held + piece.copy(joined + held, LongestCode));
-        std::size_t used = ConvertInto(start, true, converted);
+        std::size_t used = ConvertInto(start, true, Choices, write);
         if (used < held || (used < start.size() && start[used] == CtrlZ)) {
             // The piece was too short to finish the code, or the text has ended.
-            KeepRest(stream, start.substr(used));
+            keepRest(start.substr(used));
             return;
         }
         piece.remove_prefix(used - held);
     }
-    std::size_t used = ConvertInto(piece, true, converted);
-    KeepRest(stream, piece.substr(used));
+    std::size_t used = ConvertInto(piece, true, Choices, write);
+    keepRest(piece.substr(used));
 }
 
-void FinishStream(Stream& stream, std::string& converted)
+void Converter::FinishTo(SinkRef sink)
 {
-    if (!stream.Ended)
-        ConvertInto({stream.Held, stream.HeldLength}, false, converted);
-    stream.HeldLength = 0;
-    stream.Ended = true;
+    auto write = [&](const char* data, std::size_t size) { sink.Write(sink.Context, data, size); };
+    if (!Now.Ended)
+        ConvertInto({Now.Held, Now.HeldLength}, false, Choices, write);
+    Now = Progress{};
 }
 
 } // namespace at2ansi

@@ -3,12 +3,14 @@
 #include "../io/input_stream.hpp"
 #include "../io/output_stream.hpp"
 #include "code_recogniser.hpp"
-#include "colour_sequence.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstdint>
 #include <cstring>
+#include <span>
+#include <string_view>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -21,12 +23,16 @@ namespace {
 // The sweep looks at the input a window of 64 characters at a time and
 // converts the codes whose at-signs stand in the first 56 of them, so that
 // every code it starts lies wholly in the window.
-constexpr std::ptrdiff_t Step = 16;
-constexpr std::ptrdiff_t Window = 64;
+constexpr std::size_t Step = 16;
+constexpr std::size_t Window = 64;
 constexpr unsigned CodeStarts = 56;
+static_assert(CodeStarts + LongestCode <= Window);
+static_assert(Window == 64, "a window's stops are the bits of one 64-bit mask");
+
 // Runs are copied sixteen characters at a time, which may read a step past
-// the window; what one window writes is at most four times what it reads.
-constexpr std::ptrdiff_t Lookahead = Window + Step;
+// the window; what one window writes is at most four times what it reads
+// (checked with the tables below), and a copy may write a step past that.
+constexpr std::size_t Lookahead = Window + Step;
 constexpr std::size_t OutputMargin = 4 * Window + 2 * Step;
 constexpr std::size_t LongRun = 16 * 1024;
 
@@ -58,16 +64,16 @@ __m128i Load16(const char* chars)
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars));
 }
 
-std::uint64_t Mask16(__m128i matches, int step)
+std::uint64_t Mask16(__m128i matches, unsigned step)
 {
     return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(matches))} << (step * Step);
 }
 
 WindowStops StopsIn(const char* window)
 {
-    const __m128i atSign = _mm_set1_epi8('@'), ctrlZ = _mm_set1_epi8(CtrlZ);
+    const __m128i atSign = _mm_set1_epi8(AtSign), ctrlZ = _mm_set1_epi8(CtrlZ);
     WindowStops stops{0, 0};
-    for (int step = 0; step < Window / Step; ++step) {
+    for (unsigned step = 0; step < Window / Step; ++step) {
         __m128i chars = Load16(window + step * Step);
         stops.AtSigns |= Mask16(_mm_cmpeq_epi8(chars, atSign), step);
         stops.CtrlZs |= Mask16(_mm_cmpeq_epi8(chars, ctrlZ), step);
@@ -78,9 +84,9 @@ WindowStops StopsIn(const char* window)
 // Whether a window holds any stop, without telling where.
 bool AnyStopIn(const char* window)
 {
-    const __m128i atSign = _mm_set1_epi8('@'), ctrlZ = _mm_set1_epi8(CtrlZ);
+    const __m128i atSign = _mm_set1_epi8(AtSign), ctrlZ = _mm_set1_epi8(CtrlZ);
     __m128i any = _mm_setzero_si128();
-    for (int step = 0; step < Window / Step; ++step) {
+    for (unsigned step = 0; step < Window / Step; ++step) {
         __m128i chars = Load16(window + step * Step);
         any = _mm_or_si128(any, _mm_or_si128(_mm_cmpeq_epi8(chars, atSign), _mm_cmpeq_epi8(chars, ctrlZ)));
     }
@@ -90,8 +96,8 @@ bool AnyStopIn(const char* window)
 WindowStops StopsIn(const char* window)
 {
     WindowStops stops{0, 0};
-    for (int i = 0; i < Window; ++i) {
-        stops.AtSigns |= std::uint64_t{window[i] == '@'} << i;
+    for (unsigned i = 0; i < Window; ++i) {
+        stops.AtSigns |= std::uint64_t{window[i] == AtSign} << i;
         stops.CtrlZs |= std::uint64_t{window[i] == CtrlZ} << i;
     }
     return stops;
@@ -104,27 +110,62 @@ bool AnyStopIn(const char* window)
 }
 #endif
 
-// What each code becomes, worked out once by the recogniser itself, so that
-// the sweep converts a code with a few look-ups and no branch whose way
-// cannot be foreseen. The recogniser's decisions look only at which of five
-// kinds each of the four characters after the at-sign is, so one trial per
-// combination of kinds tells them all; colour sequences are then found by
-// the values of the two digits. The differential test and the fuzzer hold
-// the sweep to a plain model, should the recogniser ever look at more.
-enum CharKind : std::uint8_t { Other, Digit, LetterL, LetterS, AtSign, KindCount };
-enum Outcome : std::uint8_t { FiveCharacters, FourCharacters, ClearScreen, Colour };
+// What each code becomes, worked out by the recogniser itself when the
+// program is built, so that the sweep converts a code with a few look-ups
+// and no branch whose way cannot be foreseen. The recogniser's decisions
+// look only at which of five kinds each of the four characters after the
+// at-sign is, so one trial per combination of kinds tells them all; colour
+// sequences are then found by the values of the two digits. The
+// differential test and the fuzzer hold the sweep to a plain model, should
+// the recogniser ever look at more.
+enum class CharKind : std::uint8_t { Other, Digit, LetterL, LetterS, AtSign, Count };
+constexpr unsigned KindCount = static_cast<unsigned>(CharKind::Count);
+constexpr char KindExamples[KindCount] = {'x', '0', 'L', 'S', AtSign};
+
+constexpr CharKind KindOf(char c)
+{
+    if (c == AtSign)
+        return CharKind::AtSign;
+    if (HexDigitValue(c) >= 0)
+        return CharKind::Digit;
+    return IsLetter(c, 'L') ? CharKind::LetterL : IsLetter(c, 'S') ? CharKind::LetterS : CharKind::Other;
+}
+
+constexpr bool EachExampleStandsForItsKind()
+{
+    for (unsigned kind = 0; kind < KindCount; ++kind)
+        if (KindOf(KindExamples[kind]) != static_cast<CharKind>(kind))
+            return false;
+    return true;
+}
+static_assert(EachExampleStandsForItsKind());
+
+// A text of the tables, in sixteen bytes, so that both finding one and
+// copying one are a single move; its length lies in the last of them.
+struct PaddedText {
+    char Chars[Step - 1];
+    std::uint8_t Length;
+};
+static_assert(sizeof(PaddedText) == Step);
 
 // Digit values carry this bit for characters that are no digit.
 constexpr std::uint16_t NoDigit = 0x100;
+constexpr unsigned NotColourSlot = NoDigit | NoDigit << 4;
 
 struct CodeTables {
-    std::uint8_t Kind[256];
+    std::uint8_t Kind[256];           // a CharKind
     std::uint16_t DigitValue[256];
-    std::uint8_t Outcomes[8 * 8 * 8 * 8]; // by the kinds of the four characters, three bits each
-    ColourSequence Colours[16 * 16];      // by the values of the two digits
-    std::uint8_t OutcomeLengths[Colour];  // of the texts that are not colour sequences
-    const char* ClearScreenText;
+    CodeKind Outcomes[8 * 8 * 8 * 8]; // by the kinds of the four characters, three bits each
+    PaddedText Colours[16 * 16];      // by the values of the two digits
+    PaddedText ClearScreen;
+    std::uint8_t Lengths[4];          // by CodeKind, of the texts that are not colour sequences
+    std::size_t LongestText;          // of all the texts above
 };
+
+constexpr unsigned OutcomeSlot(unsigned first, unsigned second, unsigned third, unsigned fourth)
+{
+    return first << 9 | second << 6 | third << 3 | fourth;
+}
 
 // The slot in Colours for two digit values, with NoDigit set in it, shifted
 // or not, when either character is no digit.
@@ -133,89 +174,104 @@ unsigned ColourSlot(const CodeTables& tables, unsigned char first, unsigned char
     return static_cast<unsigned>(tables.DigitValue[first] << 4 | tables.DigitValue[second]);
 }
 
-constexpr unsigned NotColourSlot = NoDigit | NoDigit << 4;
-
-unsigned OutcomeSlot(unsigned first, unsigned second, unsigned third, unsigned fourth)
+constexpr PaddedText SequenceOf(const Recognised& code, std::size_t& longest)
 {
-    return first << 9 | second << 6 | third << 3 | fourth;
+    SequenceText text;
+    AppendSequence(code, text);
+    PaddedText padded{};
+    for (std::size_t i = 0; i < text.Length && i < sizeof padded.Chars; ++i)
+        padded.Chars[i] = text.Chars[i];
+    padded.Length = static_cast<std::uint8_t>(text.Length);
+    longest = std::max(longest, text.Length);
+    return padded;
 }
 
-CharKind KindOf(char c)
-{
-    if (c == '@')
-        return AtSign;
-    if (HexDigitValue(c) >= 0)
-        return Digit;
-    return IsLetter(c, 'L') ? LetterL : IsLetter(c, 'S') ? LetterS : Other;
-}
-
-Outcome OutcomeOf(const char (&chars)[5])
-{
-    CodeText text = RecogniseCode(chars, 5);
-    if (text.Text == chars)
-        return text.Length == 5 ? FiveCharacters : FourCharacters;
-    return text.Text == ClearScreenSequence().Text ? ClearScreen : Colour;
-}
-
-CodeTables BuildCodeTables()
+constexpr CodeTables BuildCodeTables()
 {
     CodeTables tables{};
     for (int c = 0; c < 256; ++c) {
-        tables.Kind[c] = KindOf(static_cast<char>(c));
+        tables.Kind[c] = static_cast<std::uint8_t>(KindOf(static_cast<char>(c)));
         std::int16_t value = HexDigitValue(static_cast<char>(c));
         tables.DigitValue[c] = value < 0 ? NoDigit : static_cast<std::uint16_t>(value);
     }
-    const char examples[KindCount] = {'x', '0', 'L', 'S', '@'};
-    for (unsigned kind = 0; kind < KindCount; ++kind)
-        assert(KindOf(examples[kind]) == kind);
     for (unsigned k1 = 0; k1 < KindCount; ++k1)
         for (unsigned k2 = 0; k2 < KindCount; ++k2)
             for (unsigned k3 = 0; k3 < KindCount; ++k3)
                 for (unsigned k4 = 0; k4 < KindCount; ++k4) {
-                    const char chars[5] = {'@', examples[k1], examples[k2], examples[k3], examples[k4]};
-                    tables.Outcomes[OutcomeSlot(k1, k2, k3, k4)] = OutcomeOf(chars);
+                    const char chars[LongestCode] = {AtSign, KindExamples[k1], KindExamples[k2],
+                                                     KindExamples[k3], KindExamples[k4]};
+                    tables.Outcomes[OutcomeSlot(k1, k2, k3, k4)] = RecogniseCode(chars).Kind;
                 }
-    const char code[5] = {'@', 'x', 'y', 'z', 'w'};
-    tables.OutcomeLengths[FiveCharacters] = static_cast<std::uint8_t>(PassThroughSequence(code, 5, 5).Length);
-    tables.OutcomeLengths[FourCharacters] = static_cast<std::uint8_t>(PassThroughSequence(code, 4, 5).Length);
-    tables.OutcomeLengths[ClearScreen] = static_cast<std::uint8_t>(ClearScreenSequence().Length);
-    tables.ClearScreenText = ClearScreenSequence().Text;
-    const char* digits = "0123456789ABCDEF";
+    tables.LongestText = LongestCode;
+    for (CodeKind kind : {CodeKind::FiveCharacters, CodeKind::FourCharacters})
+        tables.Lengths[static_cast<unsigned>(kind)] = static_cast<std::uint8_t>(PassedThrough(kind));
+    tables.ClearScreen = SequenceOf({CodeKind::ClearScreen, {}}, tables.LongestText);
+    tables.Lengths[static_cast<unsigned>(CodeKind::ClearScreen)] = tables.ClearScreen.Length;
+    const char digits[] = "0123456789ABCDEF";
     for (int background = 0; background < 16; ++background)
         for (int foreground = 0; foreground < 16; ++foreground) {
-            const char chars[5] = {'@', digits[background], digits[foreground], '@', 'x'};
-            CodeText text = RecogniseCode(chars, 5);
-            ColourSequence& entry = tables.Colours[background << 4 | foreground];
-            std::copy_n(text.Text, text.Length, entry.Chars);
-            entry.Length = static_cast<std::uint8_t>(text.Length);
+            const char chars[LongestCode] = {AtSign, digits[background], digits[foreground], AtSign, 'x'};
+            tables.Colours[background << 4 | foreground] = SequenceOf(RecogniseCode(chars), tables.LongestText);
         }
-    // The sweep takes a code closed by its third character, with two digits
-    // before it, for a colour code without asking the outcome table.
-    for (unsigned k4 = 0; k4 < KindCount; ++k4)
-        assert(tables.Outcomes[OutcomeSlot(Digit, Digit, AtSign, k4)] == Colour);
     return tables;
 }
 
-char* CopyColour(char* out, const ColourSequence& colour)
+constexpr CodeTables Tables = BuildCodeTables();
+
+// Every text can be copied in one sixteen-byte move, and none is longer than
+// four times the characters of its code, which OutputMargin allows for.
+static_assert(Tables.LongestText < Step);
+static_assert(Tables.LongestText <= 4 * (LongestCode - 1));
+
+// The sweep takes a code closed by its third character, with two digits
+// before it, for a colour code without asking the outcome table.
+constexpr bool ClosedDigitPairsAreColours()
 {
-    std::memcpy(out, colour.Chars, ColourSequenceWidth);
-    return out + colour.Length;
+    const char digits[] = "0123456789abcdefABCDEF";
+    for (char background : std::string_view(digits))
+        for (char foreground : std::string_view(digits)) {
+            const char chars[LongestCode] = {AtSign, background, foreground, AtSign, 'x'};
+            if (RecogniseCode(chars).Kind != CodeKind::Colour)
+                return false;
+        }
+    for (unsigned k4 = 0; k4 < KindCount; ++k4) {
+        auto digit = static_cast<unsigned>(CharKind::Digit), atSign = static_cast<unsigned>(CharKind::AtSign);
+        if (Tables.Outcomes[OutcomeSlot(digit, digit, atSign, k4)] != CodeKind::Colour)
+            return false;
+    }
+    return true;
+}
+static_assert(ClosedDigitPairsAreColours());
+
+// The tables for the output that the options ask for, each set made when
+// the program is built. There is one form of output today.
+const CodeTables& TablesFor(const Options&)
+{
+    return Tables;
+}
+
+char* CopyText(char* out, const PaddedText& text)
+{
+    std::memcpy(out, text.Chars, Step);
+    return out + text.Length;
 }
 
 // Writes what the code at `at` becomes, given its colour slot; all its
 // characters lie in the block. The text is picked by the outcome rather than
 // branched to, as at this point which one it is cannot be foreseen. Each text
-// can be copied sixteen at a time: the colour and clear-screen sequences take
-// sixteen bytes each, and pass-through characters lie in the block.
+// can be copied sixteen at a time: the tables' texts take sixteen bytes each,
+// and pass-through characters lie in the block.
 char* ConvertCode(const char* at, unsigned slot, char* out, const CodeTables& tables)
 {
     auto c = reinterpret_cast<const unsigned char*>(at);
-    unsigned outcome = tables.Outcomes[OutcomeSlot(tables.Kind[c[1]], tables.Kind[c[2]],
-                                                   tables.Kind[c[3]], tables.Kind[c[4]])];
+    CodeKind kind = tables.Outcomes[OutcomeSlot(tables.Kind[c[1]], tables.Kind[c[2]], tables.Kind[c[3]],
+                                                tables.Kind[c[4]])];
     // Without two digits the slot is out of range; its entry is then not used.
-    const ColourSequence& colour = tables.Colours[slot & 255];
-    const char* text = outcome == Colour ? colour.Chars : outcome == ClearScreen ? tables.ClearScreenText : at;
-    std::size_t length = outcome == Colour ? colour.Length : tables.OutcomeLengths[outcome];
+    const PaddedText& colour = tables.Colours[slot & 255];
+    const char* text = kind == CodeKind::Colour        ? colour.Chars
+                       : kind == CodeKind::ClearScreen ? tables.ClearScreen.Chars
+                                                       : at;
+    std::size_t length = kind == CodeKind::Colour ? colour.Length : tables.Lengths[static_cast<unsigned>(kind)];
     Copy16(out, text);
     return out + length;
 }
@@ -224,14 +280,15 @@ char* ConvertCode(const char* at, unsigned slot, char* out, const CodeTables& ta
 // CodeStarts characters, and the runs between them, up to a Ctrl-Z if there
 // is one. Returns how many of the window's characters it used, which with a
 // Ctrl-Z is the count before it.
-unsigned ConvertWindow(const char* window, WindowStops stops, char*& out, bool& reachedCtrlZ, const CodeTables& tables)
+unsigned ConvertWindow(const char* window, WindowStops stops, char*& out, bool& reachedCtrlZ,
+                       const CodeTables& tables)
 {
     // The stops are taken in order; only the bit arithmetic on the masks
     // lies between one code and the next, so codes overlap in the CPU.
     std::uint64_t left = (stops.AtSigns | stops.CtrlZs) & ((std::uint64_t{1} << CodeStarts) - 1);
     unsigned done = 0;
     while (left != 0) {
-        auto at = static_cast<unsigned>(__builtin_ctzll(left));
+        auto at = static_cast<unsigned>(std::countr_zero(left));
         out = CopyRun(out, window + done, at - done);
         if (stops.CtrlZs >> at & 1) {
             reachedCtrlZ = true;
@@ -243,10 +300,10 @@ unsigned ConvertWindow(const char* window, WindowStops stops, char*& out, bool& 
         auto c = reinterpret_cast<const unsigned char*>(window + at);
         unsigned slot = ColourSlot(tables, c[1], c[2]);
         if (closed && (slot & NotColourSlot) == 0)
-            out = CopyColour(out, tables.Colours[slot]);
+            out = CopyText(out, tables.Colours[slot]);
         else
             out = ConvertCode(window + at, slot, out, tables);
-        done = at + 5 - closed;
+        done = at + LongestCode - closed;
         left &= ~std::uint64_t{0} << done;
     }
     if (done >= CodeStarts)
@@ -255,30 +312,22 @@ unsigned ConvertWindow(const char* window, WindowStops stops, char*& out, bool& 
     return CodeStarts;
 }
 
-} // namespace
+// Where a sweep through one stretch of the output's room stopped.
+struct Sweep {
+    const char* Next;     // the first character not converted
+    std::size_t Written;  // into the room
+    std::string_view Run; // plain text that goes on by itself, after what was written
+    bool ReachedCtrlZ;
+};
 
-bool CanConvertInBulk(const InputStream& input, const OutputStream& output)
+// Converts windows from `next` while they lie before `last` and the room
+// has space for what one window may write.
+Sweep SweepRoom(const char* next, const char* last, std::span<char> room, const CodeTables& tables)
 {
-    return input.End - input.Next >= Lookahead && output.BlockCapacity >= 2 * OutputMargin;
-}
-
-void ConvertInBulk(InputStream& input, OutputStream& output)
-{
-    if (output.Latch->Set)
-        return; // the flush just before it failed: nothing more may be written
-    static const CodeTables tables = BuildCodeTables();
-    const char* next = input.Next;
-    const char* const last = input.End - Lookahead; // up to here a window and a step lie in the block
-    char* out = output.Block + output.Length;
-    char* const outLimit = output.Block + output.BlockCapacity - OutputMargin;
+    char* out = room.data();
+    char* const roomEnd = room.data() + room.size();
     bool reachedCtrlZ = false;
-    while (next <= last && !reachedCtrlZ) {
-        if (out > outLimit) {
-            output.Length = static_cast<std::size_t>(out - output.Block);
-            if (!DrainOutput(output))
-                break;
-            out = output.Block + output.Length;
-        }
+    while (next <= last && !reachedCtrlZ && static_cast<std::size_t>(roomEnd - out) >= OutputMargin) {
         WindowStops stops = StopsIn(next);
         if ((stops.AtSigns | stops.CtrlZs) != 0) {
             next += ConvertWindow(next, stops, out, reachedCtrlZ, tables);
@@ -291,19 +340,41 @@ void ConvertInBulk(InputStream& input, OutputStream& output)
         while (next <= last && !AnyStopIn(next))
             next += Window;
         auto length = static_cast<std::size_t>(next - run);
-        if (out + length <= outLimit + OutputMargin && length < LongRun) {
-            std::memcpy(out, run, length);
-            out += length;
-            continue;
-        }
-        output.Length = static_cast<std::size_t>(out - output.Block);
-        WriteOutput(output, run, length);
-        if (output.Latch->Set)
-            break;
-        out = output.Block + output.Length;
+        if (length >= LongRun || length > static_cast<std::size_t>(roomEnd - out))
+            return {next, static_cast<std::size_t>(out - room.data()), {run, length}, false};
+        std::memcpy(out, run, length);
+        out += length;
     }
-    input.Next = next;
-    output.Length = static_cast<std::size_t>(out - output.Block);
+    return {next, static_cast<std::size_t>(out - room.data()), {}, reachedCtrlZ};
+}
+
+} // namespace
+
+bool CanConvertInBulk(const InputStream& input, const OutputStream& output)
+{
+    return UnreadInput(input).size() >= Lookahead && OutputBlockSize(output) >= 2 * OutputMargin;
+}
+
+void ConvertInBulk(InputStream& input, OutputStream& output, const Options& options)
+{
+    const CodeTables& tables = TablesFor(options);
+    std::string_view unread = UnreadInput(input);
+    assert(unread.size() >= Lookahead);
+    const char* next = unread.data();
+    const char* const last = next + unread.size() - Lookahead; // up to here a window and a step lie in the block
+    while (next <= last) {
+        std::span<char> room = ReserveOutput(output, OutputMargin);
+        if (room.empty())
+            break; // a write has failed: nothing more may be written
+        Sweep sweep = SweepRoom(next, last, room, tables);
+        CommitOutput(output, sweep.Written);
+        next = sweep.Next;
+        if (!sweep.Run.empty())
+            WriteOutput(output, sweep.Run.data(), sweep.Run.size());
+        if (sweep.ReachedCtrlZ)
+            break;
+    }
+    ConsumeInput(input, static_cast<std::size_t>(next - unread.data()));
 }
 
 } // namespace at2ansi

@@ -7,6 +7,8 @@
 // character loop's; only the batches handed to the output differ.
 #pragma once
 
+#include <at2ansi/at2ansi.hpp>
+
 namespace at2ansi {
 
 struct InputStream;
@@ -16,7 +18,7 @@ bool CanConvertInBulk(const InputStream& input, const OutputStream& output);
 
 // Converts the input's block up to its last few characters, or up to a
 // Ctrl-Z, which it leaves for the main loop's end test. Stops early if a
-// write fails. The pending output must be empty.
-void ConvertInBulk(InputStream& input, OutputStream& output);
+// write fails. The pending output must be empty, and CanConvertInBulk true.
+void ConvertInBulk(InputStream& input, OutputStream& output, const Options& options);
 
 } // namespace at2ansi

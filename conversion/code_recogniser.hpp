@@ -3,26 +3,37 @@
 // which passes through.
 #pragma once
 
+#include "colour_sequence.hpp"
 #include "pending_output.hpp"
 
+#include <at2ansi/at2ansi.hpp>
+
+#include <array>
 #include <cstddef>
+#include <cstdint>
 
 namespace at2ansi {
 
 struct InputStream;
 
+inline constexpr char AtSign = '@';
+
 // The at-sign and the characters read after it. A read past the end of the
 // input yields Ctrl-Z for the decisions below, but only the characters
 // really read (always a prefix) may reach the output.
 struct CodeChars {
-    char Chars[5];
+    char Chars[LongestCode];
     std::size_t ReadCount;
 };
 
-// What the characters of one code turn into.
-struct CodeText {
-    const char* Text;
-    std::size_t Length;
+// What the characters of one code turn into: themselves, all five or the
+// first four (the at-sign that closed them dropped), the clear-screen
+// sequence, or the colour sequence of two colours.
+enum class CodeKind : std::uint8_t { FiveCharacters, FourCharacters, ClearScreen, Colour };
+
+struct Recognised {
+    CodeKind Kind;
+    ColourCode Colours; // for a colour code only
 };
 
 // Called just after the driver has read an at-sign. Reads three or four more
@@ -30,23 +41,80 @@ struct CodeText {
 // they turn into.
 void HandleCode(InputStream& input, PendingOutput& pending);
 
-// Decides what a code turns into: the colour sequence, the clear-screen
-// sequence or its own characters. `chars` starts with the at-sign and holds
-// `readCount` characters really read, and Ctrl-Z for any further ones up to
-// five; when the fourth character is an at-sign the fifth is never looked at.
-CodeText RecogniseCode(const char* chars, std::size_t readCount);
+// The value of a hexadecimal digit in either case, or -1 for any other
+// character. Only a to z are folded, so bytes above 127 are never digits.
+constexpr std::int16_t HexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return static_cast<std::int16_t>(c - '0');
+    if (c >= 'a' && c <= 'f')
+        c = static_cast<char>(c - ('a' - 'A'));
+    return c >= 'A' && c <= 'F' ? static_cast<std::int16_t>(c - 'A' + 10) : -1;
+}
 
-// The first `count` characters of the code, or as many of them as were read.
-CodeText PassThroughSequence(const char* chars, std::size_t count, std::size_t readCount);
+// Whether `c` is the letter `upper` in either case.
+constexpr bool IsLetter(char c, char upper)
+{
+    return c == upper || c == upper + ('a' - 'A');
+}
 
-// The recogniser's own tests of a single character, for tables made from it:
-// the value of a hexadecimal digit in either case (-1 for any other
-// character), and whether `c` is the letter `upper` in either case.
-std::int16_t HexDigitValue(char c);
-bool IsLetter(char c, char upper);
+// Decides what a code turns into. `chars` starts with the at-sign, with
+// Ctrl-Z for any character that could not be read; when the third character
+// after the at-sign is an at-sign, the fifth is never looked at.
+constexpr Recognised RecogniseCode(const char (&chars)[LongestCode])
+{
+    if (chars[3] != AtSign && chars[4] != AtSign)
+        return {CodeKind::FiveCharacters, {}};
 
-// ESC "[2J", which erases the whole screen. Its text is padded to sixteen
-// characters, as the colour sequences are, so it can be copied in one move.
-CodeText ClearScreenSequence();
+    ColourCode code{HexDigitValue(chars[1]), 0};
+    if (code.BackgroundIndex < 0)
+        return {CodeKind::FourCharacters, {}};
+    if (IsLetter(chars[2], 'L')) {
+        // @xLS@ clears the screen. @xL@ and its like are not codes and pass
+        // through as ordinary text, so that no input vanishes.
+        return {IsLetter(chars[3], 'S') ? CodeKind::ClearScreen : CodeKind::FourCharacters, {}};
+    }
+    code.ForegroundIndex = HexDigitValue(chars[2]);
+    if (code.ForegroundIndex < 0)
+        return {CodeKind::FourCharacters, {}};
+
+    // A bright background (8 to 15) means blinking text on the dark form of
+    // that colour.
+    if (code.BackgroundIndex >= 8) {
+        code.BackgroundIndex = static_cast<std::int16_t>(code.BackgroundIndex - 8);
+        code.ForegroundIndex = static_cast<std::int16_t>(code.ForegroundIndex + BlinkOffset);
+    }
+    return {CodeKind::Colour, code};
+}
+
+// How many of a code's characters pass through for each kind that passes.
+constexpr std::size_t PassedThrough(CodeKind kind)
+{
+    return kind == CodeKind::FiveCharacters ? LongestCode : LongestCode - 1;
+}
+
+// Appends the first `count` characters of the code, or as many of them as
+// were read.
+void PassThroughSequence(const CodeChars& code, std::size_t count, PendingOutput& pending);
+
+// ESC "[2J", which erases the whole screen.
+template <std::size_t Capacity>
+constexpr void AppendClearScreen(FixedText<Capacity>& pending)
+{
+    pending.Append("\x1b[2J");
+}
+
+// Appends the sequence that a clear-screen or a colour code turns into.
+template <std::size_t Capacity>
+constexpr void AppendSequence(const Recognised& code, FixedText<Capacity>& pending)
+{
+    if (code.Kind == CodeKind::ClearScreen) {
+        AppendClearScreen(pending);
+    } else {
+        SequenceText sequence;
+        StartForegroundCode(sequence, code.Colours.ForegroundIndex);
+        FinishBackgroundCode(sequence, code.Colours.BackgroundIndex, pending);
+    }
+}
 
 } // namespace at2ansi

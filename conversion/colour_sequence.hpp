@@ -4,7 +4,6 @@
 #include "fixed_text.hpp"
 #include "pending_output.hpp"
 
-#include <array>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +17,12 @@ using SequenceText = FixedText<SequenceCapacity>;
 
 // Blinking foregrounds carry this offset after the blink fold: 128 to 143.
 inline constexpr std::int16_t BlinkOffset = 128;
+
+// The two colours of one colour code, after the blink fold.
+struct ColourCode {
+    std::int16_t BackgroundIndex; // 0 to 7
+    std::int16_t ForegroundIndex; // 0 to 15, or 128 to 143 for blinking text
+};
 
 namespace colour_tables {
 
@@ -65,53 +70,6 @@ constexpr void FinishBackgroundCode(SequenceText& sequence, std::int16_t Backgro
     assert(BackgroundIndex >= 0 && BackgroundIndex < 8);
     sequence.Append(colour_tables::Background[BackgroundIndex]);
     pending.Append(sequence.View());
-}
-
-// Every colour sequence, made once at build time by the two steps above, so
-// that converting a code is one table look-up.
-// An entry takes sixteen bytes, so that both finding one and copying one
-// are a single move; its length lies in the last of them.
-inline constexpr std::size_t ColourSequenceWidth = 16;
-
-struct ColourSequence {
-    char Chars[ColourSequenceWidth - 1]; // the longest sequence has 14 characters
-    std::uint8_t Length;
-};
-static_assert(sizeof(ColourSequence) == ColourSequenceWidth);
-
-constexpr std::size_t ColourSequenceSlot(std::int16_t ForegroundIndex, std::int16_t BackgroundIndex)
-{
-    // Steady foregrounds take slots 0 to 15, blinking ones 16 to 31.
-    auto foreground = static_cast<std::size_t>((ForegroundIndex & 15) | ((ForegroundIndex & BlinkOffset) >> 3));
-    return static_cast<std::size_t>(BackgroundIndex) * 32 + foreground;
-}
-
-constexpr std::array<ColourSequence, 256> BuildColourSequences()
-{
-    std::array<ColourSequence, 256> table{};
-    for (int background = 0; background < 8; ++background)
-        for (int foreground = 0; foreground < 16; ++foreground)
-            for (int blink : {0, static_cast<int>(BlinkOffset)}) {
-                auto ForegroundIndex = static_cast<std::int16_t>(foreground + blink);
-                auto BackgroundIndex = static_cast<std::int16_t>(background);
-                SequenceText sequence;
-                FixedText<ColourSequenceWidth - 1> built;
-                StartForegroundCode(sequence, ForegroundIndex);
-                FinishBackgroundCode(sequence, BackgroundIndex, built);
-                ColourSequence& entry = table[ColourSequenceSlot(ForegroundIndex, BackgroundIndex)];
-                std::copy_n(built.Chars, built.Length, entry.Chars);
-                entry.Length = static_cast<std::uint8_t>(built.Length);
-            }
-    return table;
-}
-
-inline constexpr std::array<ColourSequence, 256> ColourSequences = BuildColourSequences();
-
-// The sequence that StartForegroundCode and FinishBackgroundCode build for
-// these indices.
-inline const ColourSequence& ColourSequenceFor(std::int16_t ForegroundIndex, std::int16_t BackgroundIndex)
-{
-    return ColourSequences[ColourSequenceSlot(ForegroundIndex, BackgroundIndex)];
 }
 
 } // namespace at2ansi

@@ -7,19 +7,19 @@
 
 namespace at2ansi {
 
-void ConvertStream(InputStream& input, OutputStream& output)
+void ConvertStream(InputStream& input, OutputStream& output, const Options& options)
 {
     PendingOutput pending;
     while (!InputAtEnd(input)) {
         if (CanConvertInBulk(input, output)) {
             FlushPending(pending, output);
-            ConvertInBulk(input, output);
+            ConvertInBulk(input, output, options);
             continue;
         }
         char current = TakeChar(input);
         if (pending.Length > FlushThreshold)
             FlushPending(pending, output);
-        if (current == '@')
+        if (current == AtSign)
             HandleCode(input, pending);
         else
             pending.Append(current);

@@ -4,13 +4,16 @@
 // converts most of it at once.
 #pragma once
 
+#include <at2ansi/at2ansi.hpp>
+
 namespace at2ansi {
 
 struct InputStream;
 struct OutputStream;
 
-// Converts until the input's end test is true, then flushes what is left.
-// Closing the streams is the caller's part.
-void ConvertStream(InputStream& input, OutputStream& output);
+// Converts until the input's end test is true, then flushes what is left,
+// writing the output that `options` asks for. Closing the streams is the
+// caller's part.
+void ConvertStream(InputStream& input, OutputStream& output, const Options& options);
 
 } // namespace at2ansi

@@ -87,7 +87,7 @@ void CloseOutput(HostFile& file, OutputStream& output)
 
 // Opens both files, converts, closes both. An input that cannot be opened,
 // or an output that is the input itself, leaves the output untouched.
-int RunConversion(HostFile& inputFile, HostFile& outputFile)
+int RunConversion(HostFile& inputFile, HostFile& outputFile, const Options& options)
 {
     static char inputBlock[FileBlockSize];
     static char outputBlock[FileBlockSize];
@@ -113,7 +113,7 @@ int RunConversion(HostFile& inputFile, HostFile& outputFile)
         LatchFailure(latch, output.Failure, "open", error);
     }
 
-    ConvertStream(input, output);
+    ConvertStream(input, output, options);
     CloseInput(inputFile, input);
     CloseOutput(outputFile, output);
     ReportFailure("input", inputFile, input.Failure);
@@ -141,7 +141,7 @@ int main(int argc, char** argv)
     ClearConsole(console);
     WriteConsoleLine(console, TitleLine);
 
-    int status = RunConversion(inputFile, outputFile);
+    int status = RunConversion(inputFile, outputFile, line.Conversion);
     if (BreakWasPressed()) {
         WriteConsoleLine(console, "^C");
         status = InterruptedStatus;

@@ -46,14 +46,14 @@ std::string ConvertInPieces(std::string_view text)
 std::string ConvertThroughStream(std::string_view text)
 {
     Cuts cuts{text.empty() ? 0u : static_cast<unsigned char>(text.back())};
-    at2ansi::Stream stream;
+    at2ansi::Converter converter;
     std::string converted;
     while (!text.empty()) {
         std::size_t length = std::min(text.size(), cuts.Next(8));
-        at2ansi::ConvertPiece(stream, text.substr(0, length), converted);
+        converter.ConvertPiece(text.substr(0, length), converted);
         text.remove_prefix(length);
     }
-    at2ansi::FinishStream(stream, converted);
+    converter.Finish(converted);
     return converted;
 }
 

@@ -2,12 +2,15 @@
 // OUTPUT, or the help or version text.
 #pragma once
 
+#include <at2ansi/at2ansi.hpp>
+
 namespace at2ansi {
 
 enum class Request { Convert, Help, Version };
 
 struct CommandLine {
     Request Asked = Request::Convert;
+    Options Conversion;               // how the output is written
     const char* InputPath = nullptr;  // null for the standard input
     const char* OutputPath = nullptr; // null for the standard output
 };

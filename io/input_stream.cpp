@@ -12,6 +12,13 @@ InputStream MemoryInput(const char* text, std::size_t length, FailureLatch& latc
     return input;
 }
 
+InputStream PieceInput(const char* text, std::size_t length, FailureLatch& latch)
+{
+    InputStream input = MemoryInput(text, length, latch);
+    input.MoreToCome = true;
+    return input;
+}
+
 InputStream SourceInput(InputSource source, char* block, std::size_t capacity,
                         FailureLatch& latch)
 {

@@ -5,7 +5,11 @@
 
 #include "failure_latch.hpp"
 
+#include <at2ansi/at2ansi.hpp>
+
+#include <cassert>
 #include <cstddef>
+#include <string_view>
 
 namespace at2ansi {
 
@@ -33,6 +37,9 @@ struct InputStream {
 // A stream over a text in memory; reads never copy it.
 InputStream MemoryInput(const char* text, std::size_t length, FailureLatch& latch);
 
+// The same over one piece of a text that goes on in a piece not given yet.
+InputStream PieceInput(const char* text, std::size_t length, FailureLatch& latch);
+
 // A stream that fills `block` from `source` whenever the block runs dry.
 InputStream SourceInput(InputSource source, char* block, std::size_t capacity,
                         FailureLatch& latch);
@@ -40,9 +47,6 @@ InputStream SourceInput(InputSource source, char* block, std::size_t capacity,
 // Tries to get more characters when the block is used up. False when there
 // are none: the input is over or the read failed.
 bool RefillInput(InputStream& input);
-
-// The longest code, and so the most that one handling reads.
-inline constexpr std::ptrdiff_t LongestCode = 5;
 
 // The end test: true when there is no next character, when the next one is
 // a Ctrl-Z, or once a failure has been latched. Consumes nothing. A text
@@ -54,7 +58,7 @@ inline bool InputAtEnd(InputStream& input)
         return true;
     if (input.Next == input.End && !RefillInput(input))
         return true;
-    if (input.MoreToCome && *input.Next == '@' && input.End - input.Next < LongestCode)
+    if (input.MoreToCome && *input.Next == '@' && static_cast<std::size_t>(input.End - input.Next) < LongestCode)
         return true;
     return *input.Next == CtrlZ;
 }
@@ -76,6 +80,19 @@ inline bool ReadChar(InputStream& input, char& c)
 inline char TakeChar(InputStream& input)
 {
     return *input.Next++;
+}
+
+// For a sweep that takes many characters at once: the characters of the
+// block not read yet, and a step past the first `count` of them.
+inline std::string_view UnreadInput(const InputStream& input)
+{
+    return {input.Next, static_cast<std::size_t>(input.End - input.Next)};
+}
+
+inline void ConsumeInput(InputStream& input, std::size_t count)
+{
+    assert(count <= static_cast<std::size_t>(input.End - input.Next));
+    input.Next += count;
 }
 
 } // namespace at2ansi

@@ -1,5 +1,6 @@
 #include "output_stream.hpp"
 
+#include <cassert>
 #include <cstring>
 
 namespace at2ansi {
@@ -26,6 +27,26 @@ bool DrainOutput(OutputStream& output)
     std::memmove(output.Block, output.Block + written, output.Length);
     LatchFailure(*output.Latch, output.Failure, "write", error);
     return false;
+}
+
+std::span<char> ReserveOutput(OutputStream& output, std::size_t least)
+{
+    if (output.Latch->Set || output.BlockCapacity < least)
+        return {};
+    if (output.BlockCapacity - output.Length < least && !DrainOutput(output))
+        return {};
+    return {output.Block + output.Length, output.BlockCapacity - output.Length};
+}
+
+void CommitOutput(OutputStream& output, std::size_t count)
+{
+    assert(count <= output.BlockCapacity - output.Length);
+    output.Length += count;
+}
+
+std::size_t OutputBlockSize(const OutputStream& output)
+{
+    return output.BlockCapacity;
 }
 
 void WriteOutput(OutputStream& output, const char* data, std::size_t size)

@@ -5,6 +5,7 @@
 #include "failure_latch.hpp"
 
 #include <cstddef>
+#include <span>
 
 namespace at2ansi {
 
@@ -29,6 +30,17 @@ OutputStream SinkOutput(OutputSink sink, char* block, std::size_t capacity, Fail
 // Appends to the output. Does nothing when a failure was latched before it
 // began; a failure part-way keeps what the sink took and drops the rest.
 void WriteOutput(OutputStream& output, const char* data, std::size_t size);
+
+// For a sweep that writes straight into the block: the free end of the
+// block, at least `least` bytes of it, drained first when there is less.
+// Empty once a failure has been latched, or when the block can never hold
+// that much. CommitOutput then adds the first `count` bytes of that room to
+// what the block holds.
+std::span<char> ReserveOutput(OutputStream& output, std::size_t least);
+void CommitOutput(OutputStream& output, std::size_t count);
+
+// How much the block holds when it is empty.
+std::size_t OutputBlockSize(const OutputStream& output);
 
 // Hands the block to the sink, whether or not a failure was latched, and
 // keeps whatever the sink did not take. False when the sink failed.

@@ -41,7 +41,7 @@ std::string ConvertThroughBlocks(std::string_view text, std::size_t blockSize, s
     FailureLatch latch;
     InputStream input = SourceInput({ReadPiece, &source}, block.data(), block.size(), latch);
     OutputStream output = SinkOutput({Append, &converted}, outputBlock.data(), outputBlock.size(), latch);
-    ConvertStream(input, output);
+    ConvertStream(input, output, Options{});
     DrainOutput(output);
     return converted;
 }

@@ -86,14 +86,14 @@ TEST(Differential, InputInPiecesAndSmallBlocksMatchesTheModel)
 // Converts through the public streaming form, cut at random places.
 std::string ConvertInRandomPieces(std::string_view text, std::mt19937& random)
 {
-    Stream stream;
+    Converter converter;
     std::string converted;
     while (!text.empty()) {
         std::size_t length = std::min<std::size_t>(text.size(), random() % 8);
-        ConvertPiece(stream, text.substr(0, length), converted);
+        converter.ConvertPiece(text.substr(0, length), converted);
         text.remove_prefix(length);
     }
-    FinishStream(stream, converted);
+    converter.Finish(converted);
     return converted;
 }
 
@@ -115,11 +115,11 @@ TEST(Differential, CodesAcrossEveryBlockEdgeMatchTheModel)
             std::string text = std::string(offset, 'p') + code + "tail" + code;
             ASSERT_EQ(ConvertThroughRandomPieces(text, 8, random), ModelConvert(text)) << text;
             for (std::size_t cut = 0; cut <= text.size(); ++cut) {
-                Stream stream;
+                Converter converter;
                 std::string converted;
-                ConvertPiece(stream, std::string_view(text).substr(0, cut), converted);
-                ConvertPiece(stream, std::string_view(text).substr(cut), converted);
-                FinishStream(stream, converted);
+                converter.ConvertPiece(std::string_view(text).substr(0, cut), converted);
+                converter.ConvertPiece(std::string_view(text).substr(cut), converted);
+                converter.Finish(converted);
                 ASSERT_EQ(converted, ModelConvert(text)) << text << " cut at " << cut;
             }
         }

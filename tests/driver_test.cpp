@@ -56,7 +56,7 @@ RecordingSink ConvertUnbuffered(const std::string& text, FailureLatch& latch,
     sink.Accepts = accepts;
     InputStream input = MemoryInput(text.data(), text.size(), latch);
     OutputStream output = SinkOutput({Record, &sink}, nullptr, 0, latch);
-    ConvertStream(input, output);
+    ConvertStream(input, output, Options{});
     return sink;
 }
 
@@ -138,7 +138,7 @@ TEST(Driver, AFailedWriteStopsTheBulkPathToo)
     sink.Accepts = 5000;
     InputStream input = SourceInput({Trickle, &source}, block.data(), block.size(), latch);
     OutputStream output = SinkOutput({Record, &sink}, outputBlock, sizeof outputBlock, latch);
-    ConvertStream(input, output);
+    ConvertStream(input, output, Options{});
     EXPECT_TRUE(latch.Set);
     EXPECT_EQ(sink.Text, std::string(5000, 'y'));
     // Nothing more was read once the write had failed: at most what the sink
@@ -156,7 +156,7 @@ TEST(Driver, InputArrivingInPiecesConvertsTheSame)
         RecordingSink sink;
         InputStream input = SourceInput({Trickle, &source}, block, sizeof block, latch);
         OutputStream output = SinkOutput({Record, &sink}, nullptr, 0, latch);
-        ConvertStream(input, output);
+        ConvertStream(input, output, Options{});
         EXPECT_EQ(sink.Text, Convert(text)) << "pieces of " << piece;
     }
 }

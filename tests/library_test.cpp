@@ -10,11 +10,11 @@ namespace {
 
 std::string ConvertPieces(const std::vector<std::string>& pieces)
 {
-    at2ansi::Stream stream;
+    at2ansi::Converter converter;
     std::string converted;
     for (const std::string& piece : pieces)
-        at2ansi::ConvertPiece(stream, piece, converted);
-    at2ansi::FinishStream(stream, converted);
+        converter.ConvertPiece(piece, converted);
+    converter.Finish(converted);
     return converted;
 }
 

@@ -5,33 +5,107 @@
 //
 // A text that arrives in pieces converts to the same bytes:
 //
-//   at2ansi::Stream stream;
+//   at2ansi::Converter converter;
 //   std::string converted;
-//   at2ansi::ConvertPiece(stream, "@1", converted);
-//   at2ansi::ConvertPiece(stream, "F@Welcome", converted);
-//   at2ansi::FinishStream(stream, converted);
+//   converter.ConvertPiece("@1", converted);
+//   converter.ConvertPiece("F@Welcome", converted);
+//   converter.Finish(converted);
+//
+// or, into any sink that takes a std::string_view:
+//
+//   converter.ConvertPiece(piece, [&](std::string_view text) { socket.Send(text); });
+//
+// Nothing here throws but std::bad_alloc, when a std::string cannot grow,
+// and whatever a caller's sink throws, which passes through unchanged.
 #pragma once
 
+#include <at2ansi/config.h>
+
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace at2ansi {
 
+inline constexpr int VersionMajor = AT2ANSI_VERSION_MAJOR;
+inline constexpr int VersionMinor = AT2ANSI_VERSION_MINOR;
+inline constexpr int VersionPatch = AT2ANSI_VERSION_PATCH;
+inline constexpr std::string_view Version = AT2ANSI_VERSION_STRING;
+
+// The longest code, such as "@1Fx@", has five characters; a converter holds
+// back at most the four that start one at the end of a piece.
+inline constexpr std::size_t LongestCode = 5;
+
+// How the converted text is written. There is one form today, the one that
+// ANSI terminals, viewers and art tools read; each choice added here keeps
+// that form as its default.
+struct Options {};
+
 // Converts a whole text in memory.
-std::string Convert(std::string_view text);
+AT2ANSI_API std::string Convert(std::string_view text, const Options& options = {});
 
-// Where a text that comes in pieces has got to. Start from a default one.
-struct Stream {
-    char Held[4];              // the start of a code that the next piece may finish
-    std::size_t HeldLength = 0;
-    bool Ended = false;        // a Ctrl-Z has ended the text: further pieces are ignored
+// Converts a text that comes in pieces of any size, with the same result as
+// converting it whole. A converter is cheap to make and holds no memory of
+// its own; one converter serves one text at a time.
+class Converter {
+public:
+    explicit Converter(const Options& options = {}) : Choices(options) {}
+
+    // Converts the next piece and appends the result to `converted`. The piece
+    // may lie inside `converted` itself. Should appending throw, `converted`
+    // and the converter are left as they were before the call.
+    AT2ANSI_API void ConvertPiece(std::string_view piece, std::string& converted);
+
+    // Ends the text: appends what was held back at the end of the last piece,
+    // as it is. The converter is then ready for a new text.
+    AT2ANSI_API void Finish(std::string& converted);
+
+    // The same, handing the converted text to `sink`, any callable that takes
+    // a std::string_view, in stretches of any size. Should the sink throw,
+    // the converter is left as it was before the call; what the sink had
+    // already taken stays taken.
+    template <typename Sink>
+    void ConvertPiece(std::string_view piece, Sink&& sink)
+    {
+        ConvertTo(piece, SinkTo(sink));
+    }
+
+    template <typename Sink>
+    void Finish(Sink&& sink)
+    {
+        FinishTo(SinkTo(sink));
+    }
+
+private:
+    struct SinkRef {
+        void (*Write)(void* context, const char* data, std::size_t size);
+        void* Context;
+    };
+
+    template <typename Sink>
+    static SinkRef SinkTo(Sink& sink)
+    {
+        using Callable = std::remove_const_t<Sink>;
+        return {[](void* context, const char* data, std::size_t size) {
+                    (*static_cast<Sink*>(context))(std::string_view(data, size));
+                },
+                const_cast<Callable*>(std::addressof(sink))};
+    }
+
+    AT2ANSI_API void ConvertTo(std::string_view piece, SinkRef sink);
+    AT2ANSI_API void FinishTo(SinkRef sink);
+
+    // Where the text has got to.
+    struct Progress {
+        char Held[LongestCode - 1]; // the start of a code that the next piece may finish
+        std::size_t HeldLength = 0;
+        bool Ended = false;         // a Ctrl-Z has ended the text: further pieces are ignored
+    };
+
+    Options Choices;
+    Progress Now;
 };
-
-// Converts the next piece, of any size, and appends the result to `converted`.
-void ConvertPiece(Stream& stream, std::string_view piece, std::string& converted);
-
-// Ends the text: converts what is still held back.
-void FinishStream(Stream& stream, std::string& converted);
 
 } // namespace at2ansi

@@ -7,11 +7,11 @@ int main()
 {
     std::string whole = at2ansi::Convert("@1F@hi");
 
-    at2ansi::Stream stream;
+    at2ansi::Converter converter;
     std::string pieces;
-    at2ansi::ConvertPiece(stream, "@1", pieces);
-    at2ansi::ConvertPiece(stream, "F@hi", pieces);
-    at2ansi::FinishStream(stream, pieces);
+    converter.ConvertPiece("@1", pieces);
+    converter.ConvertPiece("F@hi", pieces);
+    converter.Finish(pieces);
 
     bool right = whole == "\x1b[0;1;44mhi" && pieces == whole;
     std::puts(right ? "converted" : "wrong conversion");

@@ -1,0 +1,24 @@
+/* What the C and the C++ header of at2ansi share: the library's version, and
+ * the mark on the names that the library exports. */
+#ifndef AT2ANSI_CONFIG_H
+#define AT2ANSI_CONFIG_H
+
+#define AT2ANSI_VERSION_MAJOR 1
+#define AT2ANSI_VERSION_MINOR 3
+#define AT2ANSI_VERSION_PATCH 0
+#define AT2ANSI_VERSION_STRING "1.3.0"
+
+/* A shared build exports only the names so marked; a static one needs no mark. */
+#if defined(_WIN32) && defined(AT2ANSI_SHARED)
+#  if defined(AT2ANSI_BUILDING)
+#    define AT2ANSI_API __declspec(dllexport)
+#  else
+#    define AT2ANSI_API __declspec(dllimport)
+#  endif
+#elif defined(__GNUC__)
+#  define AT2ANSI_API __attribute__((visibility("default")))
+#else
+#  define AT2ANSI_API
+#endif
+
+#endif
