@@ -326,8 +326,9 @@ Sweep SweepRoom(const char* next, const char* last, std::span<char> room, const 
 {
     char* out = room.data();
     char* const roomEnd = room.data() + room.size();
+    char* const outLimit = roomEnd - OutputMargin; // the room holds at least the margin
     bool reachedCtrlZ = false;
-    while (next <= last && !reachedCtrlZ && static_cast<std::size_t>(roomEnd - out) >= OutputMargin) {
+    while (next <= last && !reachedCtrlZ && out <= outLimit) {
         WindowStops stops = StopsIn(next);
         if ((stops.AtSigns | stops.CtrlZs) != 0) {
             next += ConvertWindow(next, stops, out, reachedCtrlZ, tables);

@@ -146,6 +146,58 @@ TEST(Driver, AFailedWriteStopsTheBulkPathToo)
     EXPECT_LE(source.Position, 5000u + sizeof outputBlock + block.size());
 }
 
+// Fails one write part-way, as a socket with a send time-out or a
+// non-blocking pipe may, and takes everything before and after it.
+struct FailOnceSink {
+    std::string Text;
+    std::size_t FailAt; // the byte at which the one failure comes
+    bool Failed = false;
+};
+
+std::size_t FailOnce(void* context, const char* data, std::size_t size, int& error)
+{
+    auto& sink = *static_cast<FailOnceSink*>(context);
+    std::size_t taken = size;
+    if (!sink.Failed && sink.Text.size() + size > sink.FailAt) {
+        sink.Failed = true;
+        taken = sink.FailAt - sink.Text.size();
+        error = EAGAIN;
+    }
+    sink.Text.append(data, taken);
+    return taken;
+}
+
+TEST(Driver, AWriteThatFailsOnceLeavesACleanPrefix)
+{
+    std::string screens, longRuns;
+    for (int i = 0; i < 6000; ++i)
+        screens += "@1E@line " + std::to_string(i) + " @07@";
+    for (int i = 0; i < 8; ++i)
+        longRuns += "@4F@" + std::string(40000, 'r');
+    struct Case {
+        const char* Name;
+        const std::string& Text;
+        std::size_t FailAt;
+    };
+    // Short runs go through the output's block; long ones are written
+    // straight from the input's block.
+    const Case cases[] = {{"through the block", screens, 5000}, {"straight from the input", longRuns, 50000}};
+    for (const Case& c : cases) {
+        TrickleSource source{c.Text, 0, 4096};
+        std::string block(4096, '\0');
+        char outputBlock[1024]; // large enough for the bulk path
+        FailureLatch latch;
+        FailOnceSink sink{{}, c.FailAt};
+        InputStream input = SourceInput({Trickle, &source}, block.data(), block.size(), latch);
+        OutputStream output = SinkOutput({FailOnce, &sink}, outputBlock, sizeof outputBlock, latch);
+        ConvertStream(input, output, Options{});
+        DrainOutput(output); // as closing does
+        EXPECT_TRUE(latch.Set) << c.Name;
+        EXPECT_GE(sink.Text.size(), c.FailAt) << c.Name;
+        EXPECT_EQ(sink.Text, Convert(c.Text).substr(0, sink.Text.size())) << c.Name;
+    }
+}
+
 TEST(Driver, InputArrivingInPiecesConvertsTheSame)
 {
     std::string text = "plain @1E@ text @CLS@ and @zz@ and @12x@ then @1";
