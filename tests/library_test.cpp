@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -48,6 +50,85 @@ TEST(Library, AStreamTakesPiecesOfAnySize)
         for (std::size_t at = 0; at < text.size(); at += size)
             pieces.push_back(text.substr(at, size));
         EXPECT_EQ(ConvertPieces(pieces), at2ansi::Convert(text)) << "pieces of " << size;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(Library, ASinkTakesTheSameBytesAsAString)
+{
+    const std::string text = "@1Fx@one @CLS@ two @1";
+    at2ansi::Converter converter;
+    std::vector<std::string> stretches;
+    auto sink = [&](std::string_view stretch) { stretches.emplace_back(stretch); };
+    for (std::size_t at = 0; at < text.size(); at += 3)
+        converter.ConvertPiece(std::string_view(text).substr(at, 3), sink);
+    converter.Finish(sink);
+    std::string joined;
+    for (const std::string& stretch : stretches)
+        joined += stretch;
+    EXPECT_EQ(joined, at2ansi::Convert(text));
+}
+
+TEST(Library, AFinishedConverterStartsANewText)
+{
+    at2ansi::Converter converter;
+    std::string first, second, third;
+    converter.ConvertPiece("@1F@a@0", first);
+    converter.Finish(first);
+    converter.ConvertPiece("@07@b\x1a" "c", second); // ends at the Ctrl-Z
+    converter.Finish(second);
+    converter.ConvertPiece("@CLS@d", third);
+    converter.Finish(third);
+    EXPECT_EQ(first, "\x1b[0;1;44ma@0");
+    EXPECT_EQ(second, "\x1b[0mb");
+    EXPECT_EQ(third, "\x1b[2Jd");
+}
+
+TEST(Library, APieceMayLieInTheConvertedText)
+{
+    const std::string original = "@1F@ from the output itself, long enough to be moved as it grows "
+                                 + std::string(200, '.');
+    std::string converted = original;
+    converted.shrink_to_fit();
+    at2ansi::Converter converter;
+    converter.ConvertPiece(converted, converted);
+    converter.Finish(converted);
+    EXPECT_EQ(converted, original + at2ansi::Convert(original));
+}
+
+// Throws on the call given, then takes everything.
+struct ThrowingSink {
+    std::string* Text;
+    int ThrowOn;
+    int Calls = 0;
+
+    void operator()(std::string_view stretch)
+    {
+        if (++Calls == ThrowOn)
+            throw std::runtime_error("the sink is full");
+        Text->append(stretch);
+    }
+};
+
+TEST(Library, ASinkThatThrowsLeavesTheConverterAsItWas)
+{
+    // Long enough for the converted text to come in several stretches.
+    std::string piece;
+    for (int i = 0; i < 3000; ++i)
+        piece += "@1E@line " + std::to_string(i) + " ";
+    piece += "@4";
+    for (int throwOn : {1, 2}) {
+        at2ansi::Converter converter;
+        std::string taken;
+        converter.ConvertPiece("@7", taken);
+        EXPECT_THROW(converter.ConvertPiece(piece, ThrowingSink{&taken, throwOn}), std::runtime_error);
+        std::string retried;
+        converter.ConvertPiece(piece, retried);
+        converter.Finish(retried);
+        EXPECT_EQ(retried, at2ansi::Convert("@7" + piece)) << "thrown on call " << throwOn;
     }
 }
 
