@@ -54,11 +54,36 @@ int AnswerRequest(Request asked)
     return 0;
 }
 
+// A file name as a message shows it: control characters, which could move
+// the cursor, retitle the terminal or break the line, are written as
+// escapes; everything else, spaces and UTF-8 included, as it is.
+std::string VisibleName(std::string_view name)
+{
+    std::string visible;
+    for (char c : name) {
+        auto code = static_cast<unsigned char>(c);
+        if (code >= 32 && code != 127) {
+            visible += c;
+            continue;
+        }
+        const char* escape = c == '\n' ? "\\n" : c == '\t' ? "\\t" : c == '\r' ? "\\r" : nullptr;
+        char hex[5];
+        std::snprintf(hex, sizeof hex, "\\x%02x", code);
+        visible += escape ? escape : hex;
+    }
+    return visible;
+}
+
 std::string Describe(const char* role, const HostFile& file)
 {
     if (file.Path == nullptr)
         return std::string("standard ") + role;
-    return std::string(role) + " '" + file.Path + "'";
+    return std::string(role) + " '" + VisibleName(file.Path) + "'";
+}
+
+const char* ErrorText(int error)
+{
+    return error == NoProgress ? "the device took nothing of a write" : std::strerror(error);
 }
 
 // A reader that has gone away (a pipe into head) is no news to the user.
@@ -66,7 +91,7 @@ void ReportFailure(const char* role, const HostFile& file, const StreamFailure& 
 {
     if (failure.Action != nullptr && failure.Error != EPIPE)
         std::fprintf(stderr, "at2ansi: cannot %s %s: %s\n", failure.Action,
-                     Describe(role, file).c_str(), std::strerror(failure.Error));
+                     Describe(role, file).c_str(), ErrorText(failure.Error));
 }
 
 void CloseInput(HostFile& file, InputStream& input)
@@ -77,45 +102,45 @@ void CloseInput(HostFile& file, InputStream& input)
 }
 
 // Hands over what the stream still holds, even after a failure, then closes.
-void CloseOutput(HostFile& file, OutputStream& output)
+// An output file that nothing was written to is emptied only when the input
+// ended cleanly: an input that could not be read leaves it as it was.
+void CloseOutput(HostFile& file, OutputStream& output, bool inputEndedCleanly)
 {
     DrainOutput(output);
     int error = 0;
+    if (inputEndedCleanly && !EmptyUnwrittenOutput(file, error))
+        LatchFailure(*output.Latch, output.Failure, "write", error);
     if (!CloseHostFile(file, error))
         LatchFailure(*output.Latch, output.Failure, "close", error);
 }
 
-// Opens both files, converts, closes both. An input that cannot be opened,
-// or an output that is the input itself, leaves the output untouched.
+// Opens both files, converts, closes both. An input that cannot be opened
+// or read, or an output that is the input itself, leaves the output untouched.
 int RunConversion(HostFile& inputFile, HostFile& outputFile, const Options& options)
 {
+    int error = 0;
+    if (!OpenInputFile(inputFile, error)) {
+        ReportFailure("input", inputFile, {"open", error});
+        return FailureStatus;
+    }
     static char inputBlock[FileBlockSize];
     static char outputBlock[FileBlockSize];
     FailureLatch latch;
     InputStream input = SourceInput(FileSource(inputFile), inputBlock, FileBlockSize, latch);
     OutputStream output = SinkOutput(FileSink(outputFile), outputBlock, FileBlockSize, latch);
-
-    int error = 0;
-    if (!OpenInputFile(inputFile, error)) {
-        LatchFailure(latch, input.Failure, "open", error);
-        ReportFailure("input", inputFile, input.Failure);
-        return FailureStatus;
-    }
     if (!OpenOutputFile(outputFile, error)) {
         LatchFailure(latch, output.Failure, "open", error);
     } else if (IsSameFile(inputFile, outputFile)) {
         std::fprintf(stderr, "at2ansi: %s and %s are the same file\n",
                      Describe("input", inputFile).c_str(), Describe("output", outputFile).c_str());
         CloseInput(inputFile, input);
-        CloseOutput(outputFile, output);
+        CloseOutput(outputFile, output, false);
         return FailureStatus;
-    } else if (outputFile.Path != nullptr && !EmptyOutputFile(outputFile, error)) {
-        LatchFailure(latch, output.Failure, "open", error);
     }
 
     ConvertStream(input, output, options);
     CloseInput(inputFile, input);
-    CloseOutput(outputFile, output);
+    CloseOutput(outputFile, output, input.Failure.Action == nullptr);
     ReportFailure("input", inputFile, input.Failure);
     ReportFailure("output", outputFile, output.Failure);
     return latch.Set ? FailureStatus : 0;

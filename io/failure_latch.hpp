@@ -9,9 +9,12 @@ struct FailureLatch {
     bool Set = false;
 };
 
+// The error of a write that the device took nothing of, which no errno names.
+inline constexpr int NoProgress = -1;
+
 struct StreamFailure {
     const char* Action = nullptr; // "open", "read", "write" or "close"; null while none failed
-    int Error = 0;                // errno value
+    int Error = 0;                // errno value, or NoProgress
 };
 
 inline void LatchFailure(FailureLatch& latch, StreamFailure& failure, const char* action,

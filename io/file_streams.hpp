@@ -18,6 +18,8 @@ struct HostFile {
 #else
     int Descriptor = -1;
 #endif
+    bool MayWait = false;       // a pipe, terminal or socket, whose reads may wait for the writer
+    bool EmptyFirst = false;    // an output file still to be emptied before the first write
 };
 
 // Notes which standard streams the program was started without. Such a
@@ -30,11 +32,14 @@ void GuardStandardStreams();
 bool OpenInputFile(HostFile& file, int& error);
 
 // Opens `file.Path` for writing, creating it if need be, or takes the
-// standard output. Nothing is emptied yet: see EmptyOutputFile.
+// standard output. An existing file is not emptied yet, so that a run that
+// has nothing to write keeps it: the sink empties it before its first
+// write, or EmptyUnwrittenOutput at the end.
 bool OpenOutputFile(HostFile& file, int& error);
 
-// Empties an output that is a regular file; other kinds are left as they are.
-bool EmptyOutputFile(const HostFile& file, int& error);
+// Empties an output file that nothing was written to, as a run whose input
+// ended cleanly does.
+bool EmptyUnwrittenOutput(HostFile& file, int& error);
 
 // True when both are the same regular file, whatever path led to each.
 bool IsSameFile(const HostFile& a, const HostFile& b);
@@ -42,6 +47,7 @@ bool IsSameFile(const HostFile& a, const HostFile& b);
 // Closes a file opened above; the standard streams stay open.
 bool CloseHostFile(HostFile& file, int& error);
 
+// The source of an opened input file.
 InputSource FileSource(HostFile& file);
 OutputSink FileSink(HostFile& file);
 

@@ -20,6 +20,7 @@ struct InputSource {
     // of the input, or -1 with `error` set when the read failed.
     long (*Read)(void* context, char* block, std::size_t capacity, int& error);
     void* Context;
+    bool MayWait = false; // a read may wait for a writer: a pipe, a terminal, a socket
 };
 
 struct InputStream {
@@ -80,6 +81,13 @@ inline bool ReadChar(InputStream& input, char& c)
 inline char TakeChar(InputStream& input)
 {
     return *input.Next++;
+}
+
+// Whether a read that needs more than the `count` characters left in the
+// block may wait: a live feed, such as a pipe or a terminal.
+inline bool InputMayWaitWithin(const InputStream& input, std::size_t count)
+{
+    return input.Source.MayWait && static_cast<std::size_t>(input.End - input.Next) < count;
 }
 
 // For a sweep that takes many characters at once: the characters of the

@@ -49,6 +49,12 @@ std::size_t OutputBlockSize(const OutputStream& output)
     return output.BlockCapacity;
 }
 
+void FlushOutput(OutputStream& output)
+{
+    if (!output.Latch->Set)
+        DrainOutput(output);
+}
+
 void WriteOutput(OutputStream& output, const char* data, std::size_t size)
 {
     if (output.Latch->Set)

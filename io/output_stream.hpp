@@ -42,6 +42,10 @@ void CommitOutput(OutputStream& output, std::size_t count);
 // How much the block holds when it is empty.
 std::size_t OutputBlockSize(const OutputStream& output);
 
+// Hands what the block holds to the sink now, unless a failure has been
+// latched: for a reader that is waiting for it.
+void FlushOutput(OutputStream& output);
+
 // Hands the block to the sink, whether or not a failure was latched, and
 // keeps whatever the sink did not take. False when the sink failed.
 bool DrainOutput(OutputStream& output);

@@ -48,14 +48,12 @@ TEST_F(Console, CtrlCEndsTheRunAtOnce)
     ASSERT_TRUE(WaitForScreen(run, ClearAndTitle));
     const std::string text(400000, 'a');
     FeedInput(run, text);
-    ASSERT_TRUE(WaitForOutput(Dir / "out.ans", 128 * 1024));
+    // The input is a pipe: all that came is converted and written before
+    // the command waits for more, and stays when Ctrl-C ends the run there.
+    ASSERT_TRUE(WaitForOutput(Dir / "out.ans", text.size()));
     Type(run, "\x03");
     EXPECT_EQ(WaitForExit(run), 255);
-    // What was written stays; the input never ended, so the rest is lost.
-    std::string written = ReadFile(Dir / "out.ans");
-    EXPECT_GE(written.size(), 128u * 1024);
-    EXPECT_LT(written.size(), text.size());
-    EXPECT_EQ(written, text.substr(0, written.size()));
+    EXPECT_EQ(ReadFile(Dir / "out.ans"), text);
     EXPECT_EQ(run.Screen, ClearAndTitle);
 }
 

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <sys/mount.h>
@@ -90,6 +92,59 @@ TEST_F(Faults, AReadThatFailsPartWayKeepsWhatWasConverted)
     }
 }
 
+TEST_F(Faults, AnInputThatCannotBeReadLeavesTheOutputAlone)
+{
+    WriteFile(Dir / "in.txt", "@1F@text");
+    WriteFile(Dir / "empty.txt", "");
+    struct Case {
+        Invocation Call;
+        std::string Message, Output;
+    };
+    const Case cases[] = {
+        // The read fails at once, as on a failing disk: nothing to write.
+        {{{"in.txt", "out.ans"}, "/dev/null", "", false,
+          {"LD_PRELOAD=" FAILING_READ_LIBRARY, "AT2ANSI_FAIL_READ_AFTER=0", "ASAN_OPTIONS=verify_asan_link_order=0"}},
+         "at2ansi: cannot read input 'in.txt': Input/output error\n", "precious"},
+        // An empty input ends cleanly and still empties the output.
+        {{{"empty.txt", "out.ans"}}, "", ""},
+    };
+    for (const Case& c : cases) {
+        WriteFile(Dir / "out.ans", "precious");
+        Outcome outcome = Run(c.Call);
+        EXPECT_EQ(outcome.Stderr, c.Message);
+        EXPECT_EQ(outcome.Status, c.Message.empty() ? 0 : 1);
+        EXPECT_EQ(ReadFile(Dir / "out.ans"), c.Output);
+    }
+}
+
+TEST_F(Faults, ALiveFeedIsShownAsItComes)
+{
+    // The second line is sent only once the first has come out converted.
+    std::atomic<bool> firstLineShown{false};
+    bool shownBeforeTheNext = false;
+    std::string received;
+    auto feed = [&](int descriptor) {
+        std::string first = "@1F@hello\n@0", second = "7@bye\n";
+        EXPECT_GT(write(descriptor, first.data(), first.size()), 0);
+        for (int waited = 0; waited < 500 && !firstLineShown; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        shownBeforeTheNext = firstLineShown;
+        EXPECT_GT(write(descriptor, second.data(), second.size()), 0);
+    };
+    auto drain = [&](int descriptor) {
+        char buffer[256];
+        ssize_t count;
+        while ((count = read(descriptor, buffer, sizeof buffer)) > 0) {
+            received.append(buffer, static_cast<std::size_t>(count));
+            firstLineShown = received.find("hello\n") != std::string::npos;
+        }
+    };
+    Outcome outcome = RunWithPipes({{}}, Dir.Path, feed, drain);
+    EXPECT_EQ(outcome.Status, 0);
+    EXPECT_TRUE(shownBeforeTheNext);
+    EXPECT_EQ(received, "\x1b[0;1;44mhello\n\x1b[0mbye\n");
+}
+
 TEST_F(Faults, ClosedStandardStreamsAreReported)
 {
     WriteFile(Dir / "in.txt", "text");
@@ -124,13 +179,23 @@ TEST_F(Faults, FifosServeAsInputAndOutput)
 
 TEST_F(Faults, OddFileNamesWork)
 {
-    for (const std::string name : {"with space.txt", "-dash.txt", "\xc3\xbcn\xc3\xaf" "c\xc3\xb6" "de.txt"}) {
-        WriteFile(Dir / name, "@1F@hi");
-        Outcome outcome = Run({{name, name + ".ans"}});
-        EXPECT_EQ(outcome.Status, 0) << name;
-        EXPECT_EQ(ReadFile(Dir / (name + ".ans")), "\x1b[0;1;44mhi") << name;
-        outcome = Run({{"missing " + name}});
-        EXPECT_EQ(outcome.Stderr, "at2ansi: cannot open input 'missing " + name + "': No such file or directory\n");
+    struct Case {
+        std::string Name, Shown;
+    };
+    const Case cases[] = {
+        {"with space.txt", "with space.txt"},
+        {"-dash.txt", "-dash.txt"},
+        {"\xc3\xbcn\xc3\xaf" "c\xc3\xb6" "de.txt", "\xc3\xbcn\xc3\xaf" "c\xc3\xb6" "de.txt"},
+        // Control characters would retitle and clear the terminal and break the line.
+        {"x\x1b]0;pwned\x07\x1b[2Jy\nz\tw\x7f", "x\\x1b]0;pwned\\x07\\x1b[2Jy\\nz\\tw\\x7f"},
+    };
+    for (const Case& c : cases) {
+        WriteFile(Dir / c.Name, "@1F@hi");
+        Outcome outcome = Run({{c.Name, c.Name + ".ans"}});
+        EXPECT_EQ(outcome.Status, 0) << c.Shown;
+        EXPECT_EQ(ReadFile(Dir / (c.Name + ".ans")), "\x1b[0;1;44mhi") << c.Shown;
+        outcome = Run({{"missing " + c.Name}});
+        EXPECT_EQ(outcome.Stderr, "at2ansi: cannot open input 'missing " + c.Shown + "': No such file or directory\n");
     }
 }
 

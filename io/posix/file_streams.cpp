@@ -35,15 +35,34 @@ long ReadFromFile(void* context, char* block, std::size_t capacity, int& error)
     }
 }
 
+// Only a regular file is emptied; a device or a pipe has nothing to empty.
+bool EmptyRegularFile(int descriptor, int& error)
+{
+    struct stat status;
+    if (fstat(descriptor, &status) != 0 || (S_ISREG(status.st_mode) && ftruncate(descriptor, 0) != 0)) {
+        error = errno;
+        return false;
+    }
+    return true;
+}
+
 std::size_t WriteToFile(void* context, const char* data, std::size_t size, int& error)
 {
-    int descriptor = static_cast<HostFile*>(context)->Descriptor;
+    auto& file = *static_cast<HostFile*>(context);
+    if (file.EmptyFirst) {
+        file.EmptyFirst = false;
+        if (!EmptyRegularFile(file.Descriptor, error))
+            return 0;
+    }
     std::size_t written = 0;
     while (written < size) {
-        ssize_t count = write(descriptor, data + written, size - written);
+        ssize_t count = write(file.Descriptor, data + written, size - written);
         if (count > 0) {
             written += static_cast<std::size_t>(count);
-        } else if (count < 0 && errno != EINTR) {
+        } else if (count == 0) {
+            error = NoProgress; // trying again would only spin
+            break;
+        } else if (errno != EINTR) {
             error = errno;
             break;
         }
@@ -81,6 +100,7 @@ bool OpenInputFile(HostFile& file, int& error)
         CloseHostFile(file, error);
         return false;
     }
+    file.MayWait = !S_ISREG(status.st_mode) && !S_ISBLK(status.st_mode);
     return true;
 }
 
@@ -93,17 +113,16 @@ bool OpenOutputFile(HostFile& file, int& error)
         error = errno;
         return false;
     }
+    file.EmptyFirst = true;
     return true;
 }
 
-bool EmptyOutputFile(const HostFile& file, int& error)
+bool EmptyUnwrittenOutput(HostFile& file, int& error)
 {
-    struct stat status;
-    if (fstat(file.Descriptor, &status) != 0 || (S_ISREG(status.st_mode) && ftruncate(file.Descriptor, 0) != 0)) {
-        error = errno;
-        return false;
-    }
-    return true;
+    if (!file.EmptyFirst)
+        return true;
+    file.EmptyFirst = false;
+    return EmptyRegularFile(file.Descriptor, error);
 }
 
 bool IsSameFile(const HostFile& a, const HostFile& b)
@@ -129,7 +148,7 @@ bool CloseHostFile(HostFile& file, int& error)
 
 InputSource FileSource(HostFile& file)
 {
-    return {ReadFromFile, &file};
+    return {ReadFromFile, &file, file.MayWait};
 }
 
 OutputSink FileSink(HostFile& file)

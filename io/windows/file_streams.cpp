@@ -80,15 +80,33 @@ long ReadFromFile(void* context, char* block, std::size_t capacity, int& error)
     return -1;
 }
 
+// Only a file on disk is emptied; a device or a pipe has nothing to empty.
+bool EmptyDiskFile(HANDLE handle, int& error)
+{
+    if (GetFileType(handle) != FILE_TYPE_DISK)
+        return true;
+    return SetEndOfFile(handle) || Fail(error);
+}
+
 std::size_t WriteToFile(void* context, const char* data, std::size_t size, int& error)
 {
-    HANDLE handle = static_cast<HostFile*>(context)->Handle;
+    auto& file = *static_cast<HostFile*>(context);
+    HANDLE handle = file.Handle;
+    if (file.EmptyFirst) {
+        file.EmptyFirst = false;
+        if (!EmptyDiskFile(handle, error))
+            return 0;
+    }
     std::size_t written = 0;
     while (written < size) {
         DWORD count = 0;
         DWORD piece = static_cast<DWORD>(size - written > (1u << 30) ? (1u << 30) : size - written);
         if (!::WriteFile(handle, data + written, piece, &count, nullptr)) {
             error = ErrorNumber(GetLastError());
+            break;
+        }
+        if (count == 0) {
+            error = NoProgress; // trying again would only spin
             break;
         }
         written += count;
@@ -104,10 +122,8 @@ void GuardStandardStreams()
     StartedClosed[1] = !IsUsable(GetStdHandle(STD_OUTPUT_HANDLE));
 }
 
-bool OpenInputFile(HostFile& file, int& error)
+bool OpenNamedInput(HostFile& file, int& error)
 {
-    if (file.Path == nullptr)
-        return TakeStandardStream(file, STD_INPUT_HANDLE, 0, error);
     std::wstring path = Wide(file.Path);
     DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
@@ -119,20 +135,33 @@ bool OpenInputFile(HostFile& file, int& error)
     return IsUsable(file.Handle) || Fail(error);
 }
 
+bool OpenInputFile(HostFile& file, int& error)
+{
+    bool opened = file.Path == nullptr ? TakeStandardStream(file, STD_INPUT_HANDLE, 0, error)
+                                       : OpenNamedInput(file, error);
+    if (opened)
+        file.MayWait = GetFileType(file.Handle) != FILE_TYPE_DISK;
+    return opened;
+}
+
 bool OpenOutputFile(HostFile& file, int& error)
 {
     if (file.Path == nullptr)
         return TakeStandardStream(file, STD_OUTPUT_HANDLE, 1, error);
     file.Handle = CreateFileW(Wide(file.Path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    return IsUsable(file.Handle) || Fail(error);
+    if (!IsUsable(file.Handle))
+        return Fail(error);
+    file.EmptyFirst = true;
+    return true;
 }
 
-bool EmptyOutputFile(const HostFile& file, int& error)
+bool EmptyUnwrittenOutput(HostFile& file, int& error)
 {
-    if (GetFileType(file.Handle) != FILE_TYPE_DISK)
+    if (!file.EmptyFirst)
         return true;
-    return SetEndOfFile(file.Handle) || Fail(error);
+    file.EmptyFirst = false;
+    return EmptyDiskFile(file.Handle, error);
 }
 
 bool IsSameFile(const HostFile& a, const HostFile& b)
@@ -155,7 +184,7 @@ bool CloseHostFile(HostFile& file, int& error)
 
 InputSource FileSource(HostFile& file)
 {
-    return {ReadFromFile, &file};
+    return {ReadFromFile, &file, file.MayWait};
 }
 
 OutputSink FileSink(HostFile& file)
