@@ -164,7 +164,37 @@ TempDir::~TempDir()
     std::filesystem::remove_all(Path, ignored);
 }
 
-TerminalRun StartOnTerminal(const std::vector<std::string>& args, const std::filesystem::path& workDir)
+namespace {
+
+// In the session leader, which holds the terminal's foreground: runs the
+// command as a job in the background, with `stty tostop` set, and ends with
+// its status, or 126 when the terminal stopped it.
+[[noreturn]] void StartInBackground(const Invocation& invocation, const std::filesystem::path& workDir,
+                                    int terminal)
+{
+    termios modes;
+    tcgetattr(terminal, &modes);
+    modes.c_lflag |= TOSTOP;
+    tcsetattr(terminal, TCSANOW, &modes);
+    close(terminal);
+    pid_t job = fork();
+    if (job == 0) {
+        setpgid(0, 0);
+        StartCommand(invocation, workDir, workDir / ".stdout");
+    }
+    int status = 0;
+    waitpid(job, &status, WUNTRACED);
+    if (WIFSTOPPED(status)) {
+        kill(job, SIGKILL);
+        _exit(126);
+    }
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
+}
+
+} // namespace
+
+TerminalRun StartOnTerminal(const std::vector<std::string>& args, const std::filesystem::path& workDir,
+                            bool inBackground)
 {
     TerminalRun run;
     run.Terminal = posix_openpt(O_RDWR | O_NOCTTY);
@@ -189,7 +219,6 @@ TerminalRun StartOnTerminal(const std::vector<std::string>& args, const std::fil
         tcgetattr(terminal, &modes);
         modes.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         tcsetattr(terminal, TCSANOW, &modes);
-        close(terminal);
         close(run.Follower);
         if (dup2(input[0], STDIN_FILENO) < 0)
             _exit(127);
@@ -197,6 +226,9 @@ TerminalRun StartOnTerminal(const std::vector<std::string>& args, const std::fil
         close(input[1]);
         Invocation invocation{args};
         invocation.StdinPath = "|";
+        if (inBackground)
+            StartInBackground(invocation, workDir, terminal);
+        close(terminal);
         StartCommand(invocation, workDir, workDir / ".stdout");
     }
     close(input[0]);

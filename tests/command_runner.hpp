@@ -59,7 +59,10 @@ struct TerminalRun {
     std::string Screen;     // all the command has written to the terminal so far
 };
 
-TerminalRun StartOnTerminal(const std::vector<std::string>& args, const std::filesystem::path& workDir);
+// With `inBackground`, the command runs as a background job of that
+// terminal, with `stty tostop` set; the status is 126 if the terminal stops it.
+TerminalRun StartOnTerminal(const std::vector<std::string>& args, const std::filesystem::path& workDir,
+                            bool inBackground = false);
 
 // Reads what the terminal shows until `text` has appeared; false on time-out.
 bool WaitForScreen(TerminalRun& run, const std::string& text);

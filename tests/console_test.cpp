@@ -75,6 +75,16 @@ TEST_F(Console, CtrlBackslashIsNoticedOnlyAtTheEnd)
     EXPECT_EQ(run.Screen, ClearAndTitle + "^C\r\n");
 }
 
+TEST_F(Console, ABackgroundJobLeavesTheTerminalAloneAndConvertsToTheEnd)
+{
+    WriteFile(Dir / "in.txt", "@1F@hello");
+    TerminalRun run = StartOnTerminal({"in.txt", "out.ans"}, Dir.Path, true);
+    CloseInput(run);
+    EXPECT_EQ(WaitForExit(run), 0);
+    EXPECT_EQ(ReadFile(Dir / "out.ans"), "\x1b[0;1;44mhello");
+    EXPECT_EQ(run.Screen, "");
+}
+
 TEST_F(Console, HelpAndVersionLeaveTheTerminalAlone)
 {
     for (const std::string option : {"--help", "-h", "--version"}) {

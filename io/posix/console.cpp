@@ -1,6 +1,7 @@
 #include "../console.hpp"
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -8,17 +9,33 @@ namespace at2ansi {
 
 namespace {
 
-// The console is a courtesy: what cannot be written to it is let go.
+// A job in the background leaves the screen to the one in front: with
+// `stty tostop` a write would even stop it.
+bool InForeground(const Console& console)
+{
+    return console.Descriptor >= 0 && tcgetpgrp(console.Descriptor) == getpgrp();
+}
+
+// The console is a courtesy: what cannot be written to it is let go. SIGTTOU
+// is held off while writing, so that a job sent to the background between
+// the test and the write is never stopped by it.
 void WriteToConsole(const Console& console, std::string_view text)
 {
-    while (console.Descriptor >= 0 && !text.empty()) {
+    if (!InForeground(console))
+        return;
+    sigset_t stopSignal, previous;
+    sigemptyset(&stopSignal);
+    sigaddset(&stopSignal, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &stopSignal, &previous);
+    while (!text.empty()) {
         ssize_t count = write(console.Descriptor, text.data(), text.size());
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0)
-            return;
+            break;
         text.remove_prefix(static_cast<std::size_t>(count));
     }
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
 } // namespace
