@@ -1,12 +1,17 @@
 /* What the C and the C++ header of at2ansi share: the library's version, and
- * the mark on the names that the library exports. */
+ * the mark on the names that the library exports. The build reads its
+ * version from the three numbers here. */
 #ifndef AT2ANSI_CONFIG_H
 #define AT2ANSI_CONFIG_H
 
 #define AT2ANSI_VERSION_MAJOR 1
 #define AT2ANSI_VERSION_MINOR 3
 #define AT2ANSI_VERSION_PATCH 0
-#define AT2ANSI_VERSION_STRING "1.3.0"
+
+#define AT2ANSI_STRINGIFY_(x) #x
+#define AT2ANSI_STRINGIFY(x) AT2ANSI_STRINGIFY_(x)
+#define AT2ANSI_VERSION_STRING AT2ANSI_STRINGIFY(AT2ANSI_VERSION_MAJOR) "." \
+    AT2ANSI_STRINGIFY(AT2ANSI_VERSION_MINOR) "." AT2ANSI_STRINGIFY(AT2ANSI_VERSION_PATCH)
 
 /* A shared build exports only the names so marked; a static one needs no mark. */
 #if defined(_WIN32) && defined(AT2ANSI_SHARED)
