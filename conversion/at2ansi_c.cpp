@@ -54,10 +54,12 @@ int Guarded(Work work) noexcept
     }
 }
 
-// Every output byte comes from an input character: a code of four
-// characters writes at most 14 bytes, anything else at most one a character.
+// A code of four characters writes at most 14 bytes; anything else writes
+// at most one byte a character.
 constexpr std::size_t MostBytesPerFourCharacters = 14;
 constexpr std::size_t MostHeldBack = at2ansi::LongestCode - 1;
+// Finishing converts the characters held back, at most one code.
+constexpr std::size_t MostFinishing = MostBytesPerFourCharacters;
 
 } // namespace
 
@@ -110,14 +112,13 @@ int at2ansi_finish(at2ansi_converter* converter, at2ansi_sink sink, void* contex
 size_t at2ansi_bound(const at2ansi_converter*, size_t size)
 {
     if (size == 0)
-        return MostHeldBack;
-    // The held-back characters may finish as a code with the first new ones,
-    // and room is left to finish after.
+        return MostFinishing;
+    // The held-back characters may make a code with the first new ones.
     std::size_t characters = size + MostHeldBack;
     std::size_t fours = characters / 4 + (characters % 4 != 0);
-    if (characters < size || fours > (SIZE_MAX - MostHeldBack) / MostBytesPerFourCharacters)
+    if (characters < size || fours > (SIZE_MAX - MostFinishing) / MostBytesPerFourCharacters)
         return SIZE_MAX;
-    return fours * MostBytesPerFourCharacters + MostHeldBack;
+    return fours * MostBytesPerFourCharacters + MostFinishing;
 }
 
 int at2ansi_convert_into(at2ansi_converter* converter, const char* piece, size_t size, char* buffer,

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # install_test.sh BUILD SOURCE: installs the build into a fresh prefix, then
-# builds a small program against it through the CMake package and through
-# pkg-config, and runs both.
+# builds a small C++ and a small C program against it through the CMake
+# package and through pkg-config, with each of g++/gcc and clang++/clang that
+# is at hand whatever compiled the build, and runs them.
 set -euo pipefail
 build=$1 source=$2
 work=$(mktemp -d)
@@ -10,13 +11,32 @@ trap 'rm -rf "$work"' EXIT
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 "$work/prefix/bin/at2ansi" --version
 test -f "$work/prefix/share/man/man1/at2ansi.1"
-
-cmake -S "$source/tests/consumer" -B "$work/consumer" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
-cmake --build "$work/consumer" >/dev/null
-"$work/consumer/consumer"
+test -f "$work/prefix/include/at2ansi/at2ansi.h"
 
 export PKG_CONFIG_PATH
 PKG_CONFIG_PATH=$(dirname "$(find "$work/prefix" -name at2ansi.pc)")
-# shellcheck disable=SC2046 # the flags are meant to split
-c++ -std=c++17 "$source/tests/consumer/main.cpp" $(pkg-config --cflags --libs at2ansi) -o "$work/by-pkg-config"
-"$work/by-pkg-config"
+libdir=$(pkg-config --variable=libdir at2ansi)
+
+tried=0
+for compilers in "g++ gcc" "clang++ clang"; do
+  read -r cxx cc <<<"$compilers"
+  command -v "$cxx" >/dev/null && command -v "$cc" >/dev/null || continue
+  echo "== consumers built with $cxx and $cc"
+  consumer=$work/consumer-$cc
+  CXX=$cxx CC=$cc cmake -S "$source/tests/consumer" -B "$consumer" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
+  cmake --build "$consumer" >/dev/null
+  "$consumer/consumer"
+  "$consumer/c_consumer"
+
+  # shellcheck disable=SC2046 # the flags are meant to split
+  "$cxx" -std=c++17 "$source/tests/consumer/main.cpp" $(pkg-config --cflags --libs at2ansi) \
+    -Wl,-rpath,"$libdir" -o "$work/by-pkg-config-$cxx"
+  "$work/by-pkg-config-$cxx"
+  # A static library needs the C++ runtime, which --static names.
+  # shellcheck disable=SC2046
+  "$cc" -std=c99 "$source/tests/consumer/main.c" $(pkg-config --cflags --libs --static at2ansi) \
+    -Wl,-rpath,"$libdir" -o "$work/by-pkg-config-$cc"
+  "$work/by-pkg-config-$cc"
+  tried=$((tried + 1))
+done
+((tried > 0)) || { echo "no compiler pair to build the consumers with"; exit 1; }

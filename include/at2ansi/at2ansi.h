@@ -1,0 +1,90 @@
+/* at2ansi for C and for any language that can call C: turns at-sign colour
+ * and clear-screen codes into ANSI (ECMA-48) text. Every other byte passes
+ * through unchanged; a Ctrl-Z ends the input.
+ *
+ *   at2ansi_converter* converter = at2ansi_new(0);
+ *   at2ansi_convert(converter, "@1", 2, write_out, file);
+ *   at2ansi_convert(converter, "F@Welcome", 9, write_out, file);
+ *   at2ansi_finish(converter, write_out, file);
+ *   at2ansi_free(converter);
+ *
+ * A text that comes in pieces of any size converts to the same bytes as the
+ * whole text. One converter serves one text at a time; after finishing it
+ * is ready for the next. Converters share nothing, so different threads may
+ * use different converters at once.
+ */
+#ifndef AT2ANSI_H
+#define AT2ANSI_H
+
+#include <at2ansi/config.h>
+
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* What the functions return: 0 for success, or one of these. */
+#define AT2ANSI_OK 0
+#define AT2ANSI_NO_MEMORY 1    /* memory ran out */
+#define AT2ANSI_NO_ROOM 2      /* the buffer is smaller than at2ansi_bound says */
+#define AT2ANSI_SINK_STOPPED 3 /* the sink returned non-zero */
+
+/* Flags for at2ansi_new. There is one output form today, asked for with 0. */
+#define AT2ANSI_DEFAULT 0u
+
+typedef struct at2ansi_converter at2ansi_converter;
+
+/* Takes the converted text in stretches of any size. Returns 0 to go on; any
+ * other value stops the call, which then returns AT2ANSI_SINK_STOPPED and
+ * leaves the converter as it was before the call (what the sink had already
+ * taken stays taken). */
+typedef int (*at2ansi_sink)(void* context, const char* data, size_t size);
+
+/* The library's version, such as "1.3.0"; the header's is
+ * AT2ANSI_VERSION_STRING. */
+AT2ANSI_API const char* at2ansi_version(void);
+
+/* A line that says what an error code means, such as "out of memory". */
+AT2ANSI_API const char* at2ansi_error_message(int error);
+
+/* A new converter, or NULL when memory ran out or `flags` asks for a form
+ * that this version does not know. */
+AT2ANSI_API at2ansi_converter* at2ansi_new(unsigned flags);
+
+/* Frees the converter; NULL is allowed. */
+AT2ANSI_API void at2ansi_free(at2ansi_converter* converter);
+
+/* Converts the next `size` bytes of the text and hands the result to `sink`
+ * with `context`. */
+AT2ANSI_API int at2ansi_convert(at2ansi_converter* converter, const char* piece, size_t size,
+                                at2ansi_sink sink, void* context);
+
+/* Ends the text: hands on what was held back at the end of the last piece,
+ * as it is. The converter is then ready for a new text; should the sink
+ * stop, it is left as it was before the call. */
+AT2ANSI_API int at2ansi_finish(at2ansi_converter* converter, at2ansi_sink sink, void* context);
+
+/* The most bytes that converting `size` more bytes and then finishing can
+ * write: 14 bytes for every four characters, counting up to four held back
+ * from the last piece, and 14 for finishing, which converts what was held
+ * back. With `size` 0 it is what finishing alone can write. Of a buffer of
+ * this size, what converting leaves has room to finish. The result is
+ * SIZE_MAX when it does not fit in a size_t. */
+AT2ANSI_API size_t at2ansi_bound(const at2ansi_converter* converter, size_t size);
+
+/* The same as at2ansi_convert and at2ansi_finish, writing into `buffer` and
+ * setting `*written` to the number of bytes written. A `capacity` below
+ * at2ansi_bound(converter, size), or for finishing below
+ * at2ansi_bound(converter, 0), is refused with AT2ANSI_NO_ROOM before
+ * anything is converted. */
+AT2ANSI_API int at2ansi_convert_into(at2ansi_converter* converter, const char* piece, size_t size,
+                                     char* buffer, size_t capacity, size_t* written);
+AT2ANSI_API int at2ansi_finish_into(at2ansi_converter* converter, char* buffer, size_t capacity,
+                                    size_t* written);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,282 @@
+/* The C interface, used from C as a C program uses it: whole texts, texts cut
+ * into pieces everywhere, the buffer form and its bound, sinks that stop,
+ * and converters used again after finishing. */
+#include <at2ansi/at2ansi.h>
+
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+static int failures;
+
+#define CHECK(condition, ...)                                                                      \
+    do {                                                                                           \
+        if (!(condition)) {                                                                        \
+            fprintf(stderr, "%s:%d: %s: ", __FILE__, __LINE__, #condition);                        \
+            fprintf(stderr, __VA_ARGS__);                                                          \
+            fputc('\n', stderr);                                                                   \
+            ++failures;                                                                            \
+        }                                                                                          \
+    } while (0)
+
+struct text {
+    char data[4096];
+    size_t size;
+};
+
+/* Appends to a struct text; stops only when it is full. */
+static int append(void* context, const char* data, size_t size)
+{
+    struct text* text = context;
+    if (size > sizeof text->data - text->size)
+        return 1;
+    memcpy(text->data + text->size, data, size);
+    text->size += size;
+    return 0;
+}
+
+/* Takes `room` more bytes, then stops. */
+struct stopping_sink {
+    struct text taken;
+    size_t room;
+};
+
+static int take_until_full(void* context, const char* data, size_t size)
+{
+    struct stopping_sink* sink = context;
+    if (size > sink->room)
+        return 1;
+    sink->room -= size;
+    return append(&sink->taken, data, size);
+}
+
+static int same(const struct text* text, const char* expected, size_t size)
+{
+    return text->size == size && memcmp(text->data, expected, size) == 0;
+}
+
+struct example {
+    const char* name;
+    const char* input;
+    size_t input_size;
+    const char* output;
+    size_t output_size;
+};
+
+#define EXAMPLE(name, input, output) {name, input, sizeof input - 1, output, sizeof output - 1}
+
+static const struct example examples[] = {
+    EXAMPLE("colour", "@1F@hi", "\x1b[0;1;44mhi"),
+    EXAMPLE("longest sequence", "@C8@", "\x1b[0;1;5;30;41m"),
+    EXAMPLE("third character dropped", "a@1Fx@b", "a\x1b[0;1;44mb"),
+    EXAMPLE("clear screen", "@CLS@", "\x1b[2J"),
+    EXAMPLE("not a code", "@ZZ@ @Hello @G1x@", "@ZZ@ @Hello @G1x"),
+    EXAMPLE("unfinished at the end", "x@1", "x@1"),
+    EXAMPLE("NUL bytes pass through", "a\0@07@\0b", "a\0\x1b[0m\0b"),
+    EXAMPLE("Ctrl-Z ends the text", "done\x1a@1F@ more", "done"),
+    EXAMPLE("Ctrl-Z inside a code", "@1\x1a@after", "@1\x1a@after"),
+    EXAMPLE("codes back to back", "@C8@@C8@@C8@", "\x1b[0;1;5;30;41m\x1b[0;1;5;30;41m\x1b[0;1;5;30;41m"),
+    EXAMPLE("empty", "", ""),
+};
+#define EXAMPLES (sizeof examples / sizeof examples[0])
+
+/* Converts the pieces that `cuts` (ascending offsets, `cut_count` of them)
+ * make of the example's input, through the sink form. */
+static struct text convert_cut(at2ansi_converter* converter, const struct example* example,
+                               const size_t* cuts, size_t cut_count)
+{
+    struct text converted = {{0}, 0};
+    size_t start = 0;
+    for (size_t i = 0; i <= cut_count; ++i) {
+        size_t end = i < cut_count ? cuts[i] : example->input_size;
+        int error = at2ansi_convert(converter, example->input + start, end - start, append, &converted);
+        CHECK(error == AT2ANSI_OK, "%s: %s", example->name, at2ansi_error_message(error));
+        start = end;
+    }
+    int error = at2ansi_finish(converter, append, &converted);
+    CHECK(error == AT2ANSI_OK, "%s: %s", example->name, at2ansi_error_message(error));
+    return converted;
+}
+
+static void test_whole_and_cut_texts(at2ansi_converter* converter)
+{
+    for (size_t e = 0; e < EXAMPLES; ++e) {
+        const struct example* example = &examples[e];
+        struct text whole = convert_cut(converter, example, NULL, 0);
+        CHECK(same(&whole, example->output, example->output_size), "%s: wrong whole conversion", example->name);
+
+        /* Every cut into two pieces and every cut into three. */
+        for (size_t first = 0; first <= example->input_size; ++first) {
+            for (size_t second = first; second <= example->input_size; ++second) {
+                size_t cuts[2] = {first, second};
+                struct text cut = convert_cut(converter, example, cuts, 2);
+                CHECK(same(&cut, example->output, example->output_size), "%s: cut at %zu and %zu",
+                      example->name, first, second);
+            }
+        }
+
+        /* One byte at a time. */
+        size_t singles[64];
+        for (size_t i = 0; i < example->input_size; ++i)
+            singles[i] = i + 1;
+        struct text single = convert_cut(converter, example, singles, example->input_size);
+        CHECK(same(&single, example->output, example->output_size), "%s: one byte at a time", example->name);
+    }
+}
+
+/* A buffer of exactly the bound, with a guard after it that must stay as it is. */
+static void test_buffer_form(at2ansi_converter* converter)
+{
+    enum { guard = 32, fill = 0x5a };
+    for (size_t e = 0; e < EXAMPLES; ++e) {
+        const struct example* example = &examples[e];
+        size_t bound = at2ansi_bound(converter, example->input_size);
+        char* buffer = malloc(bound + guard);
+        CHECK(buffer != NULL, "no memory for the buffer");
+        if (!buffer)
+            return;
+
+        size_t written = 99;
+        int error = at2ansi_convert_into(converter, example->input, example->input_size, buffer, bound - 1, &written);
+        CHECK(error == AT2ANSI_NO_ROOM && written == 0, "%s: a buffer below the bound is taken", example->name);
+
+        memset(buffer, fill, bound + guard);
+        error = at2ansi_convert_into(converter, example->input, example->input_size, buffer, bound, &written);
+        CHECK(error == AT2ANSI_OK, "%s: %s", example->name, at2ansi_error_message(error));
+        size_t rest = bound - written;
+        CHECK(rest >= at2ansi_bound(converter, 0), "%s: no room left to finish", example->name);
+        size_t finished = 0;
+        error = at2ansi_finish_into(converter, buffer + written, rest, &finished);
+        CHECK(error == AT2ANSI_OK, "%s: finishing: %s", example->name, at2ansi_error_message(error));
+
+        struct text converted = {{0}, 0};
+        append(&converted, buffer, written + finished);
+        CHECK(same(&converted, example->output, example->output_size), "%s: wrong conversion into a buffer",
+              example->name);
+        for (size_t i = written + finished; i < bound + guard; ++i)
+            CHECK((unsigned char)buffer[i] == fill, "%s: byte %zu written past the output", example->name, i);
+        free(buffer);
+    }
+}
+
+/* The bound holds when held-back characters make the longest sequence:
+ * with the next piece, or when finishing converts a code held back whole. */
+static void test_bound_covers_held_codes(at2ansi_converter* converter)
+{
+    enum { fill = 0x5a };
+    static const char longest[] = "\x1b[0;1;5;30;41m";
+    static const struct {
+        const char* first;
+        const char* second;
+    } cuts[] = {{"@C8", "@"}, {"@C8@", ""}, {"x@C8", "@"}, {"@C", "8@"}};
+    for (size_t c = 0; c < sizeof cuts / sizeof cuts[0]; ++c) {
+        char buffer[128];
+        size_t written = 0, total = 0;
+        memset(buffer, fill, sizeof buffer);
+        at2ansi_convert_into(converter, cuts[c].first, strlen(cuts[c].first), buffer, sizeof buffer, &written);
+        total += written;
+        size_t bound = at2ansi_bound(converter, strlen(cuts[c].second));
+        int error = at2ansi_convert_into(converter, cuts[c].second, strlen(cuts[c].second), buffer + total, bound,
+                                         &written);
+        CHECK(error == AT2ANSI_OK && written <= bound, "%s|%s: %s, %zu bytes of %zu", cuts[c].first, cuts[c].second,
+              at2ansi_error_message(error), written, bound);
+        total += written;
+        size_t finishing = at2ansi_bound(converter, 0);
+        CHECK(bound - written >= finishing, "%s|%s: no room left to finish", cuts[c].first, cuts[c].second);
+        error = at2ansi_finish_into(converter, buffer + total, finishing, &written);
+        CHECK(error == AT2ANSI_OK && written <= finishing, "%s|%s: finishing: %s, %zu bytes of %zu", cuts[c].first,
+              cuts[c].second, at2ansi_error_message(error), written, finishing);
+        total += written;
+        size_t start = cuts[c].first[0] == 'x';
+        CHECK(total == start + sizeof longest - 1 && memcmp(buffer + start, longest, sizeof longest - 1) == 0,
+              "%s|%s: wrong conversion", cuts[c].first, cuts[c].second);
+        for (size_t i = total; i < sizeof buffer; ++i)
+            CHECK((unsigned char)buffer[i] == fill, "%s|%s: byte %zu written past the output", cuts[c].first,
+                  cuts[c].second, i);
+    }
+    CHECK(at2ansi_bound(converter, SIZE_MAX) == SIZE_MAX, "the bound wraps around");
+    CHECK(at2ansi_bound(converter, SIZE_MAX / 3) == SIZE_MAX, "the bound wraps around");
+}
+
+/* A sink that stops leaves the converter as it was before the call: stopped
+ * at every point of its output, a call leaves "@1" held back and its piece
+ * unseen, so that converting the piece again gives the whole text once. */
+static void test_stopping_sink(at2ansi_converter* converter)
+{
+    static const char expected[] = "\x1b[0;1;44mhello @1";
+    static const char piece[] = "F@hello @1";
+    for (size_t room = 0; room < sizeof expected; ++room) {
+        struct text converted = {{0}, 0};
+        at2ansi_convert(converter, "@1", 2, append, &converted);
+        struct stopping_sink sink = {{{0}, 0}, room};
+        int error = at2ansi_convert(converter, piece, sizeof piece - 1, take_until_full, &sink);
+        if (error == AT2ANSI_OK) {
+            /* All of it fitted: the second "@1" is held back. */
+            append(&converted, sink.taken.data, sink.taken.size);
+        } else {
+            CHECK(error == AT2ANSI_SINK_STOPPED, "room %zu: %s", room, at2ansi_error_message(error));
+            CHECK(sink.taken.size <= room, "room %zu: the sink took %zu bytes", room, sink.taken.size);
+            at2ansi_convert(converter, piece, sizeof piece - 1, append, &converted);
+        }
+        at2ansi_finish(converter, append, &converted);
+        CHECK(same(&converted, expected, sizeof expected - 1), "room %zu: the text was lost or doubled", room);
+    }
+
+    struct text converted = {{0}, 0};
+    at2ansi_convert(converter, "ab@1", 4, append, &converted);
+    struct stopping_sink none = {{{0}, 0}, 0};
+    CHECK(at2ansi_finish(converter, take_until_full, &none) == AT2ANSI_SINK_STOPPED, "finishing was not stopped");
+    at2ansi_finish(converter, append, &converted);
+    CHECK(same(&converted, "ab@1", 4), "a stopped finish lost what was held back");
+}
+
+/* Finishing, after a Ctrl-Z too, leaves the converter ready for a new text. */
+static void test_reuse_after_finish(at2ansi_converter* converter)
+{
+    struct text converted = {{0}, 0};
+    at2ansi_convert(converter, "x\x1a@1F@", 6, append, &converted);
+    at2ansi_convert(converter, "ignored", 7, append, &converted);
+    at2ansi_finish(converter, append, &converted);
+    CHECK(same(&converted, "x", 1), "the Ctrl-Z did not end the text");
+
+    at2ansi_convert(converter, "@1F@y@1", 7, append, &converted);
+    at2ansi_finish(converter, append, &converted);
+    CHECK(same(&converted, "x\x1b[0;1;44my@1", 13), "the next text was not converted anew");
+
+    at2ansi_convert(converter, "F@", 2, append, &converted);
+    at2ansi_finish(converter, append, &converted);
+    CHECK(same(&converted, "x\x1b[0;1;44my@1F@", 15), "the held-back code outlived its text");
+}
+
+static void test_new_version_and_messages(void)
+{
+    CHECK(at2ansi_new(1) == NULL, "an unknown flag was taken");
+    CHECK(at2ansi_new(~0u) == NULL, "unknown flags were taken");
+    CHECK(strcmp(at2ansi_version(), AT2ANSI_VERSION_STRING) == 0, "library %s, header %s", at2ansi_version(),
+          AT2ANSI_VERSION_STRING);
+    const int errors[] = {AT2ANSI_OK, AT2ANSI_NO_MEMORY, AT2ANSI_NO_ROOM, AT2ANSI_SINK_STOPPED};
+    for (size_t i = 0; i < sizeof errors / sizeof errors[0]; ++i)
+        for (size_t j = 0; j < i; ++j)
+            CHECK(strcmp(at2ansi_error_message(errors[i]), at2ansi_error_message(errors[j])) != 0,
+                  "codes %d and %d read alike", errors[i], errors[j]);
+    at2ansi_free(NULL);
+}
+
+int main(void)
+{
+    test_new_version_and_messages();
+    at2ansi_converter* converter = at2ansi_new(AT2ANSI_DEFAULT);
+    CHECK(converter != NULL, "no converter");
+    if (!converter)
+        return 1;
+    test_whole_and_cut_texts(converter);
+    test_buffer_form(converter);
+    test_bound_covers_held_codes(converter);
+    test_stopping_sink(converter);
+    test_reuse_after_finish(converter);
+    at2ansi_free(converter);
+    if (failures)
+        fprintf(stderr, "c_api_test: %d checks failed\n", failures);
+    return failures != 0;
+}
