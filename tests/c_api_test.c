@@ -118,6 +118,10 @@ static void test_whole_and_cut_texts(at2ansi_converter* converter)
 
         /* One byte at a time. */
         size_t singles[64];
+        if (example->input_size > sizeof singles / sizeof singles[0]) {
+            CHECK(0, "%s: too long to cut up", example->name);
+            continue;
+        }
         for (size_t i = 0; i < example->input_size; ++i)
             singles[i] = i + 1;
         struct text single = convert_cut(converter, example, singles, example->input_size);
