@@ -5,6 +5,7 @@
 #include "../io/console.hpp"
 #include "../io/file_streams.hpp"
 #include "../io/interrupts.hpp"
+#include "../io/sandbox.hpp"
 #include "driver.hpp"
 
 #include <cerrno>
@@ -114,7 +115,7 @@ void CloseOutput(HostFile& file, OutputStream& output, bool inputEndedCleanly)
         LatchFailure(*output.Latch, output.Failure, "close", error);
 }
 
-// Opens both files, converts, closes both. An input that cannot be opened
+// Opens both files, confines the process, converts, closes both. An input that cannot be opened
 // or read, or an output that is the input itself, leaves the output untouched.
 int RunConversion(HostFile& inputFile, HostFile& outputFile, const Options& options)
 {
@@ -138,6 +139,7 @@ int RunConversion(HostFile& inputFile, HostFile& outputFile, const Options& opti
         return FailureStatus;
     }
 
+    ConfineProcess();
     ConvertStream(input, output, options);
     CloseInput(inputFile, input);
     CloseOutput(outputFile, output, input.Failure.Action == nullptr);

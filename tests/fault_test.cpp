@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <thread>
@@ -51,6 +52,42 @@ TEST_F(Faults, AWriteThatFailsPartWayKeepsWhatWasWritten)
     EXPECT_EQ(ReadFile(Dir / "out.ans"), Convert(text).substr(0, 100000));
 }
 
+TEST_F(Faults, AWriteThatFailsOnceLeavesACleanPrefix)
+{
+    const std::string text = Screens(600000);
+    const std::string converted = Convert(text);
+    WriteFile(Dir / "in.txt", text);
+    struct Case {
+        Invocation Call;
+        std::string Message, Written;
+    };
+    const Case cases[] = {
+        {{{"in.txt", "out.ans"}}, "at2ansi: cannot write output 'out.ans': Resource temporarily unavailable\n",
+         "out.ans"},
+        {{{"in.txt"}}, "at2ansi: cannot write standard output: Resource temporarily unavailable\n", ".stdout"},
+    };
+    for (Case c : cases) {
+        c.Call.Environment = {"LD_PRELOAD=" FAULT_SHIM, "AT2ANSI_FAIL_WRITE_AT=300000",
+                              "ASAN_OPTIONS=verify_asan_link_order=0"};
+        Outcome outcome = Run(c.Call);
+        EXPECT_EQ(outcome.Status, 1);
+        EXPECT_EQ(outcome.Stderr, c.Message);
+        std::string written = ReadFile(Dir / c.Written);
+        EXPECT_GE(written.size(), 300000u) << c.Written;
+        EXPECT_TRUE(StartsWith(converted, written)) << c.Written;
+    }
+}
+
+TEST_F(Faults, AWriteThatTakesNothingFails)
+{
+    WriteFile(Dir / "in.txt", Screens(1000));
+    Invocation call{{"in.txt", "out.ans"}};
+    call.Environment = {"LD_PRELOAD=" FAULT_SHIM, "AT2ANSI_WRITE_NOTHING=1", "ASAN_OPTIONS=verify_asan_link_order=0"};
+    Outcome outcome = Run(call);
+    EXPECT_EQ(outcome.Status, 1);
+    EXPECT_EQ(outcome.Stderr, "at2ansi: cannot write output 'out.ans': the device took nothing of a write\n");
+}
+
 TEST_F(Faults, AFullFileSystemIsReported)
 {
     std::filesystem::create_directory(Dir / "small");
@@ -80,7 +117,7 @@ TEST_F(Faults, AReadThatFailsPartWayKeepsWhatWasConverted)
         {{{"-", "out.ans"}, (Dir / "in.txt").string()}, "at2ansi: cannot read standard input: Input/output error\n"},
     };
     for (Case c : cases) {
-        c.Call.Environment = {"LD_PRELOAD=" FAILING_READ_LIBRARY, "AT2ANSI_FAIL_READ_AFTER=200000",
+        c.Call.Environment = {"LD_PRELOAD=" FAULT_SHIM, "AT2ANSI_FAIL_READ_AFTER=200000",
                               "ASAN_OPTIONS=verify_asan_link_order=0"};
         Outcome outcome = Run(c.Call);
         EXPECT_EQ(outcome.Status, 1);
@@ -103,7 +140,7 @@ TEST_F(Faults, AnInputThatCannotBeReadLeavesTheOutputAlone)
     const Case cases[] = {
         // The read fails at once, as on a failing disk: nothing to write.
         {{{"in.txt", "out.ans"}, "/dev/null", "", false,
-          {"LD_PRELOAD=" FAILING_READ_LIBRARY, "AT2ANSI_FAIL_READ_AFTER=0", "ASAN_OPTIONS=verify_asan_link_order=0"}},
+          {"LD_PRELOAD=" FAULT_SHIM, "AT2ANSI_FAIL_READ_AFTER=0", "ASAN_OPTIONS=verify_asan_link_order=0"}},
          "at2ansi: cannot read input 'in.txt': Input/output error\n", "precious"},
         // An empty input ends cleanly and still empties the output.
         {{{"empty.txt", "out.ans"}}, "", ""},
@@ -236,6 +273,19 @@ TEST_F(Faults, MoreThanFourGibibytesStreamThroughAPipe)
     EXPECT_EQ(outcome.Stderr, "");
     EXPECT_EQ(received, expected.size() * copies);
     EXPECT_TRUE(same);
+}
+
+TEST_F(Faults, AFileOverTwoGibibytesConverts)
+{
+    // Sparse: three gibibytes of zeros that take no room on the disk, past
+    // what a 32-bit offset reaches.
+    {
+        std::ofstream(Dir / "big.bin");
+    }
+    std::filesystem::resize_file(Dir / "big.bin", 3ull << 30);
+    Outcome outcome = Run({{"big.bin", "/dev/null"}});
+    EXPECT_EQ(outcome.Status, 0);
+    EXPECT_EQ(outcome.Stderr, "");
 }
 
 TEST_F(Faults, ABrokenPipeEndsTheRunQuietly)
