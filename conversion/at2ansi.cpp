@@ -2,6 +2,7 @@
 
 #include "../io/input_stream.hpp"
 #include "../io/output_stream.hpp"
+#include "code_page.hpp"
 #include "driver.hpp"
 
 #include <algorithm>
@@ -19,19 +20,29 @@ std::size_t WriteToSink(void* context, const char* data, std::size_t size, int&)
     return size;
 }
 
+enum class Piece { Middle, Last };
+
 // Converts `text` and hands the result to `sink`, called with a pointer and
-// a length. Returns how much of the text was used: less than all when it
-// stopped at a Ctrl-Z or, in a piece with more to come, at a code that the
-// next piece may finish.
+// a length; after the last piece the text is ended as the options ask.
+// Returns how much of the text was used: less than all when it stopped at a
+// Ctrl-Z or, in a piece with more to come, at a code that the next piece
+// may finish.
 template <typename Sink>
-std::size_t ConvertInto(std::string_view text, bool moreToCome, const Options& options, Sink& sink)
+std::size_t ConvertInto(std::string_view text, Piece piece, const Options& options, TextState& state, Sink& sink)
 {
     char block[16 * 1024];
+    char staging[3 * 4096 + 1];
+    OutputSink destination{WriteToSink<Sink>, &sink};
+    Utf8Stage utf8{destination, staging};
+    if (options.Utf8)
+        destination = Utf8Sink(utf8);
     FailureLatch latch;
-    InputStream input = moreToCome ? PieceInput(text.data(), text.size(), latch)
-                                   : MemoryInput(text.data(), text.size(), latch);
-    OutputStream output = SinkOutput({WriteToSink<Sink>, &sink}, block, sizeof block, latch);
-    ConvertStream(input, output, options);
+    InputStream input = piece == Piece::Middle ? PieceInput(text.data(), text.size(), latch)
+                                               : MemoryInput(text.data(), text.size(), latch);
+    OutputStream output = SinkOutput(destination, block, sizeof block, latch);
+    ConvertStream(input, output, options, state);
+    if (piece == Piece::Last)
+        EndText(output, options, state);
     DrainOutput(output);
     return text.size() - UnreadInput(input).size();
 }
@@ -50,7 +61,8 @@ std::string Convert(std::string_view text, const Options& options)
     std::string converted;
     converted.reserve(text.size());
     auto append = [&](const char* data, std::size_t size) { converted.append(data, size); };
-    ConvertInto(text, false, options, append);
+    TextState state;
+    ConvertInto(text, Piece::Last, options, state, append);
     return converted;
 }
 
@@ -89,9 +101,12 @@ void Converter::ConvertTo(std::string_view piece, SinkRef sink)
     Progress next = Now;
     if (next.Ended)
         return;
+    TextState state{next.Started, next.ColourSet};
     auto write = [&](const char* data, std::size_t size) { sink.Write(sink.Context, data, size); };
     // Keeps what is left of a piece: a held-back code, or nothing after a Ctrl-Z.
     auto keepRest = [&](std::string_view rest) {
+        next.Started = state.Started;
+        next.ColourSet = state.ColourSet;
         next.HeldLength = 0;
         if (!rest.empty() && rest.front() == CtrlZ)
             next.Ended = true;
@@ -105,7 +120,7 @@ void Converter::ConvertTo(std::string_view piece, SinkRef sink)
         std::size_t held = next.HeldLength;
         std::copy_n(next.Held, held, joined);
         std::string_view start(joined, held + piece.copy(joined + held, LongestCode));
-        std::size_t used = ConvertInto(start, true, Choices, write);
+        std::size_t used = ConvertInto(start, Piece::Middle, Choices, state, write);
         if (used < held || (used < start.size() && start[used] == CtrlZ)) {
             // The piece was too short to finish the code, or the text has ended.
             keepRest(start.substr(used));
@@ -113,15 +128,16 @@ void Converter::ConvertTo(std::string_view piece, SinkRef sink)
         }
         piece.remove_prefix(used - held);
     }
-    std::size_t used = ConvertInto(piece, true, Choices, write);
+    std::size_t used = ConvertInto(piece, Piece::Middle, Choices, state, write);
     keepRest(piece.substr(used));
 }
 
 void Converter::FinishTo(SinkRef sink)
 {
     auto write = [&](const char* data, std::size_t size) { sink.Write(sink.Context, data, size); };
-    if (!Now.Ended)
-        ConvertInto({Now.Held, Now.HeldLength}, false, Choices, write);
+    // After a Ctrl-Z nothing is held, and only the text's end is written.
+    TextState state{Now.Started, Now.ColourSet};
+    ConvertInto({Now.Held, Now.HeldLength}, Piece::Last, Choices, state, write);
     Now = Progress{};
 }
 

@@ -3,6 +3,7 @@
 #include "../io/input_stream.hpp"
 #include "../io/output_stream.hpp"
 #include "code_recogniser.hpp"
+#include "text_frame.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -28,13 +29,30 @@ constexpr std::size_t Window = 64;
 constexpr unsigned CodeStarts = 56;
 static_assert(CodeStarts + LongestCode <= Window);
 static_assert(Window == 64, "a window's stops are the bits of one 64-bit mask");
-
-// Runs are copied sixteen characters at a time, which may read a step past
-// the window; what one window writes is at most four times what it reads
-// (checked with the tables below), and a copy may write a step past that.
-constexpr std::size_t Lookahead = Window + Step;
-constexpr std::size_t OutputMargin = 4 * Window + 2 * Step;
 constexpr std::size_t LongRun = 16 * 1024;
+
+// The texts of the tables take `Width` bytes each, and are copied whole.
+// Runs are copied sixteen characters at a time, which may read a step past
+// the window, and a code's text may be read from the input as wide as a
+// table's; the codes of one window, four characters or more each, write at
+// most a text's width for every four characters, and a copy may write a
+// width past that.
+constexpr std::size_t Lookahead(std::size_t width)
+{
+    return Window + std::max(Step, width);
+}
+
+constexpr std::size_t OutputMargin(std::size_t width)
+{
+    return Window / (LongestCode - 1) * width + width + Step;
+}
+
+// The terminal's own colours fit sixteen bytes; the VGA colours in 24-bit
+// colour take more.
+constexpr std::size_t TextWidth(const Options& options)
+{
+    return options.Vga ? 48 : Step;
+}
 
 void Copy16(char* to, const char* from)
 {
@@ -140,50 +158,39 @@ constexpr bool EachExampleStandsForItsKind()
 }
 static_assert(EachExampleStandsForItsKind());
 
-// A text of the tables, in sixteen bytes, so that both finding one and
-// copying one are a single move; its length lies in the last of them.
+// A text of the tables, in `Width` bytes, so that finding one is a single
+// look-up and copying one a few moves; its length lies in the last byte.
+template <std::size_t Width>
 struct PaddedText {
-    char Chars[Step - 1];
+    char Chars[Width - 1];
     std::uint8_t Length;
 };
-static_assert(sizeof(PaddedText) == Step);
+static_assert(sizeof(PaddedText<Step>) == Step);
 
 // Digit values carry this bit for characters that are no digit.
 constexpr std::uint16_t NoDigit = 0x100;
 constexpr unsigned NotColourSlot = NoDigit | NoDigit << 4;
 
+// How codes are recognised: the same for every option.
 struct CodeTables {
     std::uint8_t Kind[256];           // a CharKind
     std::uint16_t DigitValue[256];
     CodeKind Outcomes[8 * 8 * 8 * 8]; // by the kinds of the four characters, three bits each
-    PaddedText Colours[16 * 16];      // by the values of the two digits
-    PaddedText ClearScreen;
-    std::uint8_t Lengths[4];          // by CodeKind, of the texts that are not colour sequences
-    std::size_t LongestText;          // of all the texts above
+};
+
+// What codes turn into, for one set of options.
+template <std::size_t Width>
+struct TextTables {
+    PaddedText<Width> Colours[16 * 16]; // by the values of the two digits
+    PaddedText<Width> ClearScreen;
+    std::uint8_t Lengths[4];            // by CodeKind, of the texts that are not colour sequences
+    std::size_t LongestText;            // of all the texts above
+    bool NotesColour;                   // whether the text's end depends on a colour being set
 };
 
 constexpr unsigned OutcomeSlot(unsigned first, unsigned second, unsigned third, unsigned fourth)
 {
     return first << 9 | second << 6 | third << 3 | fourth;
-}
-
-// The slot in Colours for two digit values, with NoDigit set in it, shifted
-// or not, when either character is no digit.
-unsigned ColourSlot(const CodeTables& tables, unsigned char first, unsigned char second)
-{
-    return static_cast<unsigned>(tables.DigitValue[first] << 4 | tables.DigitValue[second]);
-}
-
-constexpr PaddedText SequenceOf(const Recognised& code, std::size_t& longest)
-{
-    SequenceText text;
-    AppendSequence(code, text);
-    PaddedText padded{};
-    for (std::size_t i = 0; i < text.Length && i < sizeof padded.Chars; ++i)
-        padded.Chars[i] = text.Chars[i];
-    padded.Length = static_cast<std::uint8_t>(text.Length);
-    longest = std::max(longest, text.Length);
-    return padded;
 }
 
 constexpr CodeTables BuildCodeTables()
@@ -202,26 +209,61 @@ constexpr CodeTables BuildCodeTables()
                                                      KindExamples[k3], KindExamples[k4]};
                     tables.Outcomes[OutcomeSlot(k1, k2, k3, k4)] = RecogniseCode(chars).Kind;
                 }
+    return tables;
+}
+
+constexpr CodeTables Codes = BuildCodeTables();
+
+template <std::size_t Width>
+constexpr PaddedText<Width> SequenceOf(const Recognised& code, const Options& options, std::size_t& longest)
+{
+    SequenceText text;
+    AppendSequence(code, options, text);
+    PaddedText<Width> padded{};
+    for (std::size_t i = 0; i < text.Length && i < sizeof padded.Chars; ++i)
+        padded.Chars[i] = text.Chars[i];
+    padded.Length = static_cast<std::uint8_t>(text.Length);
+    longest = std::max(longest, text.Length);
+    return padded;
+}
+
+template <std::size_t Width>
+constexpr TextTables<Width> BuildTextTables(const Options& options)
+{
+    TextTables<Width> tables{};
     tables.LongestText = LongestCode;
     for (CodeKind kind : {CodeKind::FiveCharacters, CodeKind::FourCharacters})
         tables.Lengths[static_cast<unsigned>(kind)] = static_cast<std::uint8_t>(PassedThrough(kind));
-    tables.ClearScreen = SequenceOf({CodeKind::ClearScreen, {}}, tables.LongestText);
+    tables.ClearScreen = SequenceOf<Width>({CodeKind::ClearScreen, {}}, options, tables.LongestText);
     tables.Lengths[static_cast<unsigned>(CodeKind::ClearScreen)] = tables.ClearScreen.Length;
     const char digits[] = "0123456789ABCDEF";
     for (int background = 0; background < 16; ++background)
         for (int foreground = 0; foreground < 16; ++foreground) {
             const char chars[LongestCode] = {AtSign, digits[background], digits[foreground], AtSign, 'x'};
-            tables.Colours[background << 4 | foreground] = SequenceOf(RecogniseCode(chars), tables.LongestText);
+            tables.Colours[background << 4 | foreground] =
+                SequenceOf<Width>(RecogniseCode(chars), options, tables.LongestText);
         }
+    tables.NotesColour = EndsWithReset(options) && !StartsWithColours(options);
     return tables;
 }
 
-constexpr CodeTables Tables = BuildCodeTables();
+// One set of texts for each set of options, made when the program is built.
+// The VGA colours need wider entries than the terminal's own.
+constexpr Options Terminal{}, TerminalUtf8{.Utf8 = true}, Vga{.Vga = true}, VgaUtf8{.Utf8 = true, .Vga = true};
+constexpr auto TerminalTexts = BuildTextTables<TextWidth(Terminal)>(Terminal);
+constexpr auto TerminalUtf8Texts = BuildTextTables<TextWidth(TerminalUtf8)>(TerminalUtf8);
+constexpr auto VgaTexts = BuildTextTables<TextWidth(Vga)>(Vga);
+constexpr auto VgaUtf8Texts = BuildTextTables<TextWidth(VgaUtf8)>(VgaUtf8);
 
-// Every text can be copied in one sixteen-byte move, and none is longer than
-// four times the characters of its code, which OutputMargin allows for.
-static_assert(Tables.LongestText < Step);
-static_assert(Tables.LongestText <= 4 * (LongestCode - 1));
+// Every text can be copied in one move of its width, and fits the pending
+// output after the flush threshold, as the character loop needs.
+template <std::size_t Width>
+constexpr bool TextsFit(const TextTables<Width>& tables)
+{
+    return tables.LongestText < Width && FlushThreshold + tables.LongestText <= PendingCapacity;
+}
+static_assert(TextsFit(TerminalTexts) && TextsFit(TerminalUtf8Texts));
+static_assert(TextsFit(VgaTexts) && TextsFit(VgaUtf8Texts));
 
 // The sweep takes a code closed by its third character, with two digits
 // before it, for a colour code without asking the outcome table.
@@ -236,43 +278,47 @@ constexpr bool ClosedDigitPairsAreColours()
         }
     for (unsigned k4 = 0; k4 < KindCount; ++k4) {
         auto digit = static_cast<unsigned>(CharKind::Digit), atSign = static_cast<unsigned>(CharKind::AtSign);
-        if (Tables.Outcomes[OutcomeSlot(digit, digit, atSign, k4)] != CodeKind::Colour)
+        if (Codes.Outcomes[OutcomeSlot(digit, digit, atSign, k4)] != CodeKind::Colour)
             return false;
     }
     return true;
 }
 static_assert(ClosedDigitPairsAreColours());
 
-// The tables for the output that the options ask for, each set made when
-// the program is built. There is one form of output today.
-const CodeTables& TablesFor(const Options&)
+// The slot in Colours for two digit values, with NoDigit set in it, shifted
+// or not, when either character is no digit.
+unsigned ColourSlot(unsigned char first, unsigned char second)
 {
-    return Tables;
+    return static_cast<unsigned>(Codes.DigitValue[first] << 4 | Codes.DigitValue[second]);
 }
 
-char* CopyText(char* out, const PaddedText& text)
+template <std::size_t Width>
+char* CopyText(char* out, const PaddedText<Width>& text)
 {
-    std::memcpy(out, text.Chars, Step);
+    std::memcpy(out, text.Chars, Width);
     return out + text.Length;
 }
 
 // Writes what the code at `at` becomes, given its colour slot; all its
 // characters lie in the block. The text is picked by the outcome rather than
 // branched to, as at this point which one it is cannot be foreseen. Each text
-// can be copied sixteen at a time: the tables' texts take sixteen bytes each,
+// can be copied a table's width at a time: the tables' texts take that much,
 // and pass-through characters lie in the block.
-char* ConvertCode(const char* at, unsigned slot, char* out, const CodeTables& tables)
+template <const auto& Texts>
+char* ConvertCode(const char* at, unsigned slot, char* out, bool& colourSet)
 {
     auto c = reinterpret_cast<const unsigned char*>(at);
-    CodeKind kind = tables.Outcomes[OutcomeSlot(tables.Kind[c[1]], tables.Kind[c[2]], tables.Kind[c[3]],
-                                                tables.Kind[c[4]])];
+    CodeKind kind = Codes.Outcomes[OutcomeSlot(Codes.Kind[c[1]], Codes.Kind[c[2]], Codes.Kind[c[3]],
+                                               Codes.Kind[c[4]])];
     // Without two digits the slot is out of range; its entry is then not used.
-    const PaddedText& colour = tables.Colours[slot & 255];
+    const auto& colour = Texts.Colours[slot & 255];
     const char* text = kind == CodeKind::Colour        ? colour.Chars
-                       : kind == CodeKind::ClearScreen ? tables.ClearScreen.Chars
+                       : kind == CodeKind::ClearScreen ? Texts.ClearScreen.Chars
                                                        : at;
-    std::size_t length = kind == CodeKind::Colour ? colour.Length : tables.Lengths[static_cast<unsigned>(kind)];
-    Copy16(out, text);
+    std::size_t length = kind == CodeKind::Colour ? colour.Length : Texts.Lengths[static_cast<unsigned>(kind)];
+    std::memcpy(out, text, sizeof colour);
+    if constexpr (Texts.NotesColour)
+        colourSet |= kind == CodeKind::Colour;
     return out + length;
 }
 
@@ -280,8 +326,8 @@ char* ConvertCode(const char* at, unsigned slot, char* out, const CodeTables& ta
 // CodeStarts characters, and the runs between them, up to a Ctrl-Z if there
 // is one. Returns how many of the window's characters it used, which with a
 // Ctrl-Z is the count before it.
-unsigned ConvertWindow(const char* window, WindowStops stops, char*& out, bool& reachedCtrlZ,
-                       const CodeTables& tables)
+template <const auto& Texts>
+unsigned ConvertWindow(const char* window, WindowStops stops, char*& out, bool& reachedCtrlZ, bool& colourSet)
 {
     // The stops are taken in order; only the bit arithmetic on the masks
     // lies between one code and the next, so codes overlap in the CPU.
@@ -298,11 +344,14 @@ unsigned ConvertWindow(const char* window, WindowStops stops, char*& out, bool& 
         // closed whose two characters are digits is a colour code.
         auto closed = static_cast<unsigned>(stops.AtSigns >> (at + 3) & 1);
         auto c = reinterpret_cast<const unsigned char*>(window + at);
-        unsigned slot = ColourSlot(tables, c[1], c[2]);
-        if (closed && (slot & NotColourSlot) == 0)
-            out = CopyText(out, tables.Colours[slot]);
-        else
-            out = ConvertCode(window + at, slot, out, tables);
+        unsigned slot = ColourSlot(c[1], c[2]);
+        if (closed && (slot & NotColourSlot) == 0) {
+            out = CopyText(out, Texts.Colours[slot]);
+            if constexpr (Texts.NotesColour)
+                colourSet = true;
+        } else {
+            out = ConvertCode<Texts>(window + at, slot, out, colourSet);
+        }
         done = at + LongestCode - closed;
         left &= ~std::uint64_t{0} << done;
     }
@@ -322,16 +371,18 @@ struct Sweep {
 
 // Converts windows from `next` while they lie before `last` and the room
 // has space for what one window may write.
-Sweep SweepRoom(const char* next, const char* last, std::span<char> room, const CodeTables& tables)
+template <const auto& Texts>
+Sweep SweepRoom(const char* next, const char* last, std::span<char> room, bool& colourSet)
 {
+    constexpr std::size_t margin = OutputMargin(sizeof Texts.ClearScreen);
     char* out = room.data();
     char* const roomEnd = room.data() + room.size();
-    char* const outLimit = roomEnd - OutputMargin; // the room holds at least the margin
+    char* const outLimit = roomEnd - margin; // the room holds at least the margin
     bool reachedCtrlZ = false;
     while (next <= last && !reachedCtrlZ && out <= outLimit) {
         WindowStops stops = StopsIn(next);
         if ((stops.AtSigns | stops.CtrlZs) != 0) {
-            next += ConvertWindow(next, stops, out, reachedCtrlZ, tables);
+            next += ConvertWindow<Texts>(next, stops, out, reachedCtrlZ, colourSet);
             continue;
         }
         // Plain text is looked through a window at a time while it holds no
@@ -349,25 +400,19 @@ Sweep SweepRoom(const char* next, const char* last, std::span<char> room, const 
     return {next, static_cast<std::size_t>(out - room.data()), {}, reachedCtrlZ};
 }
 
-} // namespace
-
-bool CanConvertInBulk(const InputStream& input, const OutputStream& output)
+template <const auto& Texts>
+void ConvertWith(InputStream& input, OutputStream& output, bool& colourSet)
 {
-    return UnreadInput(input).size() >= Lookahead && OutputBlockSize(output) >= 2 * OutputMargin;
-}
-
-void ConvertInBulk(InputStream& input, OutputStream& output, const Options& options)
-{
-    const CodeTables& tables = TablesFor(options);
+    constexpr std::size_t width = sizeof Texts.ClearScreen;
     std::string_view unread = UnreadInput(input);
-    assert(unread.size() >= Lookahead);
+    assert(unread.size() >= Lookahead(width));
     const char* next = unread.data();
-    const char* const last = next + unread.size() - Lookahead; // up to here a window and a step lie in the block
+    const char* const last = next + unread.size() - Lookahead(width); // up to here a window and its reads lie in the block
     while (next <= last) {
-        std::span<char> room = ReserveOutput(output, OutputMargin);
+        std::span<char> room = ReserveOutput(output, OutputMargin(width));
         if (room.empty())
             break; // a write has failed: nothing more may be written
-        Sweep sweep = SweepRoom(next, last, room, tables);
+        Sweep sweep = SweepRoom<Texts>(next, last, room, colourSet);
         CommitOutput(output, sweep.Written);
         next = sweep.Next;
         if (!sweep.Run.empty())
@@ -376,6 +421,24 @@ void ConvertInBulk(InputStream& input, OutputStream& output, const Options& opti
             break;
     }
     ConsumeInput(input, static_cast<std::size_t>(next - unread.data()));
+}
+
+} // namespace
+
+bool CanConvertInBulk(const InputStream& input, const OutputStream& output, const Options& options)
+{
+    std::size_t width = TextWidth(options);
+    return UnreadInput(input).size() >= Lookahead(width) && OutputBlockSize(output) >= 2 * OutputMargin(width);
+}
+
+void ConvertInBulk(InputStream& input, OutputStream& output, const Options& options, bool& colourSet)
+{
+    if (options.Vga)
+        options.Utf8 ? ConvertWith<VgaUtf8Texts>(input, output, colourSet)
+                     : ConvertWith<VgaTexts>(input, output, colourSet);
+    else
+        options.Utf8 ? ConvertWith<TerminalUtf8Texts>(input, output, colourSet)
+                     : ConvertWith<TerminalTexts>(input, output, colourSet);
 }
 
 } // namespace at2ansi

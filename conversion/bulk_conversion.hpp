@@ -14,11 +14,13 @@ namespace at2ansi {
 struct InputStream;
 struct OutputStream;
 
-bool CanConvertInBulk(const InputStream& input, const OutputStream& output);
+bool CanConvertInBulk(const InputStream& input, const OutputStream& output, const Options& options);
 
 // Converts the input's block up to its last few characters, or up to a
-// Ctrl-Z, which it leaves for the main loop's end test. Stops early if a
-// write fails. The pending output must be empty, and CanConvertInBulk true.
-void ConvertInBulk(InputStream& input, OutputStream& output, const Options& options);
+// Ctrl-Z, which it leaves for the main loop's end test, in the form that
+// `options` asks for. Stops early if a write fails. The pending output must
+// be empty, and CanConvertInBulk true. Sets `colourSet` when it converts a
+// colour code, where the options end a text that set one with a reset.
+void ConvertInBulk(InputStream& input, OutputStream& output, const Options& options, bool& colourSet);
 
 } // namespace at2ansi

@@ -16,7 +16,7 @@ void ReadCodeChar(InputStream& input, CodeChars& code, std::size_t position)
 
 } // namespace
 
-void HandleCode(InputStream& input, PendingOutput& pending)
+CodeKind HandleCode(InputStream& input, PendingOutput& pending, const Options& options)
 {
     CodeChars code{{AtSign}, 1};
     ReadCodeChar(input, code, 1);
@@ -28,7 +28,8 @@ void HandleCode(InputStream& input, PendingOutput& pending)
     if (recognised.Kind == CodeKind::FiveCharacters || recognised.Kind == CodeKind::FourCharacters)
         PassThroughSequence(code, PassedThrough(recognised.Kind), pending);
     else
-        AppendSequence(recognised, pending);
+        AppendSequence(recognised, options, pending);
+    return recognised.Kind;
 }
 
 void PassThroughSequence(const CodeChars& code, std::size_t count, PendingOutput& pending)

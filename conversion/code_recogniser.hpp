@@ -38,8 +38,8 @@ struct Recognised {
 
 // Called just after the driver has read an at-sign. Reads three or four more
 // characters, with no end test between them, and appends to `pending` what
-// they turn into.
-void HandleCode(InputStream& input, PendingOutput& pending);
+// they turn into, in the form that `options` asks for. Returns what they were.
+CodeKind HandleCode(InputStream& input, PendingOutput& pending, const Options& options);
 
 // The value of a hexadecimal digit in either case, or -1 for any other
 // character. Only a to z are folded, so bytes above 127 are never digits.
@@ -97,24 +97,36 @@ constexpr std::size_t PassedThrough(CodeKind kind)
 // were read.
 void PassThroughSequence(const CodeChars& code, std::size_t count, PendingOutput& pending);
 
-// ESC "[2J", which erases the whole screen.
+// ESC "[2J", which erases the whole screen. For today's terminals ESC "[H"
+// follows, which puts the cursor home, as the PC's clear did.
 template <std::size_t Capacity>
-constexpr void AppendClearScreen(FixedText<Capacity>& pending)
+constexpr void AppendClearScreen(const Options& options, FixedText<Capacity>& pending)
 {
     pending.Append("\x1b[2J");
+    if (options.Utf8)
+        pending.Append("\x1b[H");
+}
+
+template <std::size_t Capacity>
+constexpr void AppendColours(ColourCode code, const Options& options, FixedText<Capacity>& pending)
+{
+    if (options.Vga) {
+        AppendVgaColours(code, pending);
+    } else {
+        SequenceText sequence;
+        StartForegroundCode(sequence, code.ForegroundIndex);
+        FinishBackgroundCode(sequence, code.BackgroundIndex, pending);
+    }
 }
 
 // Appends the sequence that a clear-screen or a colour code turns into.
 template <std::size_t Capacity>
-constexpr void AppendSequence(const Recognised& code, FixedText<Capacity>& pending)
+constexpr void AppendSequence(const Recognised& code, const Options& options, FixedText<Capacity>& pending)
 {
-    if (code.Kind == CodeKind::ClearScreen) {
-        AppendClearScreen(pending);
-    } else {
-        SequenceText sequence;
-        StartForegroundCode(sequence, code.Colours.ForegroundIndex);
-        FinishBackgroundCode(sequence, code.Colours.BackgroundIndex, pending);
-    }
+    if (code.Kind == CodeKind::ClearScreen)
+        AppendClearScreen(options, pending);
+    else
+        AppendColours(code.Colours, options, pending);
 }
 
 } // namespace at2ansi

@@ -7,6 +7,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 
 namespace at2ansi {
@@ -69,6 +70,52 @@ constexpr void FinishBackgroundCode(SequenceText& sequence, std::int16_t Backgro
 {
     assert(BackgroundIndex >= 0 && BackgroundIndex < 8);
     sequence.Append(colour_tables::Background[BackgroundIndex]);
+    pending.Append(sequence.View());
+}
+
+// The colours of the PC's text mode as its VGA card shows them, 0 to 15.
+inline constexpr std::uint32_t VgaPalette[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+// The PC's own colours after a reset: light grey on black.
+inline constexpr ColourCode PcDefaultColours{0, 7};
+
+template <std::size_t Capacity>
+constexpr void AppendNumber(FixedText<Capacity>& text, unsigned number)
+{
+    if (number >= 10)
+        AppendNumber(text, number / 10);
+    text.Append(static_cast<char>('0' + number % 10));
+}
+
+// ";38;2;R;G;B" for a foreground, ";48;2;R;G;B" for a background.
+template <std::size_t Capacity>
+constexpr void AppendTrueColour(FixedText<Capacity>& text, const char* layer, std::uint32_t rgb)
+{
+    text.Append(layer);
+    for (int shift : {16, 8, 0}) {
+        text.Append(';');
+        AppendNumber(text, rgb >> shift & 0xFF);
+    }
+}
+
+// The same colour code with both colours named exactly, whatever the
+// terminal's theme: ESC "[0", ";5" for blinking text, then the foreground
+// and the background in 24-bit colour. A bright foreground is its own
+// colour, not bold.
+template <std::size_t Capacity>
+constexpr void AppendVgaColours(ColourCode code, FixedText<Capacity>& pending)
+{
+    assert(code.BackgroundIndex >= 0 && code.BackgroundIndex < 8);
+    SequenceText sequence;
+    sequence.Append("\x1b[0");
+    if (code.ForegroundIndex >= BlinkOffset)
+        sequence.Append(";5");
+    AppendTrueColour(sequence, ";38;2", VgaPalette[code.ForegroundIndex & 15]);
+    AppendTrueColour(sequence, ";48;2", VgaPalette[code.BackgroundIndex]);
+    sequence.Append('m');
     pending.Append(sequence.View());
 }
 

@@ -5,6 +5,7 @@
 #include "bulk_conversion.hpp"
 #include "code_recogniser.hpp"
 #include "pending_output.hpp"
+#include "text_frame.hpp"
 
 namespace at2ansi {
 
@@ -21,18 +22,27 @@ void HandOnBeforeWait(InputStream& input, PendingOutput& pending, OutputStream& 
     }
 }
 
+void StartText(PendingOutput& pending, const Options& options, TextState& text)
+{
+    AppendTextStart(options, pending);
+    text.Started = true;
+    text.ColourSet = StartsWithColours(options);
+}
+
 } // namespace
 
-void ConvertStream(InputStream& input, OutputStream& output, const Options& options)
+void ConvertStream(InputStream& input, OutputStream& output, const Options& options, TextState& text)
 {
     PendingOutput pending;
     for (;;) {
         HandOnBeforeWait(input, pending, output, 1);
         if (InputAtEnd(input))
             break;
-        if (CanConvertInBulk(input, output)) {
+        if (!text.Started)
+            StartText(pending, options, text);
+        if (CanConvertInBulk(input, output, options)) {
             FlushPending(pending, output);
-            ConvertInBulk(input, output, options);
+            ConvertInBulk(input, output, options, text.ColourSet);
             continue;
         }
         char current = TakeChar(input);
@@ -40,11 +50,19 @@ void ConvertStream(InputStream& input, OutputStream& output, const Options& opti
             FlushPending(pending, output);
         if (current == AtSign) {
             HandOnBeforeWait(input, pending, output, LongestCode - 1);
-            HandleCode(input, pending);
+            if (HandleCode(input, pending, options) == CodeKind::Colour)
+                text.ColourSet = true;
         } else {
             pending.Append(current);
         }
     }
+    FlushPending(pending, output);
+}
+
+void EndText(OutputStream& output, const Options& options, const TextState& text)
+{
+    PendingOutput pending;
+    AppendTextEnd(options, text.ColourSet, pending);
     FlushPending(pending, output);
 }
 

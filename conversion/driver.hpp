@@ -11,9 +11,18 @@ namespace at2ansi {
 struct InputStream;
 struct OutputStream;
 
+// How far a text has got, across the pieces it may come in.
+struct TextState {
+    bool Started = false;   // its first character has been converted
+    bool ColourSet = false; // it has set a colour
+};
+
 // Converts until the input's end test is true, then flushes what is left,
-// writing the output that `options` asks for. Closing the streams is the
-// caller's part.
-void ConvertStream(InputStream& input, OutputStream& output, const Options& options);
+// writing the output that `options` asks for, and starting the text as they
+// ask before its first character. Closing the streams is the caller's part.
+void ConvertStream(InputStream& input, OutputStream& output, const Options& options, TextState& text);
+
+// Ends a converted text as the options ask.
+void EndText(OutputStream& output, const Options& options, const TextState& text);
 
 } // namespace at2ansi

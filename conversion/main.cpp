@@ -1,4 +1,4 @@
-// at2ansi [INPUT [OUTPUT]]: converts at-sign colour codes into ANSI text.
+// at2ansi [OPTION]... [INPUT [OUTPUT]]: converts at-sign colour codes into ANSI text.
 // The program's entry: the arguments, the console, the two files, the exit status.
 
 #include "../io/command_line.hpp"
@@ -6,6 +6,7 @@
 #include "../io/file_streams.hpp"
 #include "../io/interrupts.hpp"
 #include "../io/sandbox.hpp"
+#include "code_page.hpp"
 #include "driver.hpp"
 
 #include <cerrno>
@@ -24,12 +25,25 @@ constexpr std::string_view TitleLine =
 constexpr int FailureStatus = 1;
 
 constexpr std::string_view Usage =
-    "Usage: at2ansi [INPUT [OUTPUT]]\n"
+    "Usage: at2ansi [OPTION]... [INPUT [OUTPUT]]\n"
     "       at2ansi --help | --version\n"
     "\n"
     "Converts the at-sign colour codes in INPUT into ANSI text in OUTPUT, and\n"
     "passes every other byte through. A missing or empty argument, or -, means\n"
     "the standard input or output. The title line goes to the terminal only.\n"
+    "\n"
+    "Options, before the paths:\n"
+    "  -u, --utf8     for UTF-8 terminals: the PC's own characters (bytes above\n"
+    "                 127, code page 437) in UTF-8, the cursor home after a\n"
+    "                 clear, and a reset at the end          at2ansi -u screen.txt\n"
+    "      --vga      the PC's own colours in 24-bit colour on any terminal\n"
+    "                 theme, starting in light grey on black\n"
+    "                                                  at2ansi -u --vga screen.txt\n"
+    "  -q, --quiet    no clear and no title on the terminal\n"
+    "                                             at2ansi -q screen.txt screen.ans\n"
+    "  -h, --help     this help\n"
+    "      --version  the version\n"
+    "  --             the end of the options          at2ansi -- -screen.txt\n"
     "\n"
     "Codes:\n"
     "  @BF@    background B and foreground F, hexadecimal PC colours: 0 black,\n"
@@ -41,10 +55,15 @@ constexpr std::string_view Usage =
     "\n"
     "Exit status: 0 converted, 1 failed (a message says why), 255 interrupted.\n";
 
-// Prints the help or the version text; returns the exit status.
-int AnswerRequest(Request asked)
+// Prints the help or the version text, or why the command line was
+// refused; returns the exit status.
+int AnswerRequest(const CommandLine& line)
 {
-    if (asked == Request::Help)
+    if (line.Asked == Request::Refuse) {
+        std::fprintf(stderr, "at2ansi: %s\nTry 'at2ansi --help' for more information.\n", line.Refusal.c_str());
+        return FailureStatus;
+    }
+    if (line.Asked == Request::Help)
         std::fwrite(Usage.data(), 1, Usage.size(), stdout);
     else
         std::printf("at2ansi %s\n", AT2ANSI_VERSION);
@@ -128,7 +147,11 @@ int RunConversion(HostFile& inputFile, HostFile& outputFile, const Options& opti
     static char outputBlock[FileBlockSize];
     FailureLatch latch;
     InputStream input = SourceInput(FileSource(inputFile), inputBlock, FileBlockSize, latch);
-    OutputStream output = SinkOutput(FileSink(outputFile), outputBlock, FileBlockSize, latch);
+    // The output goes through the UTF-8 stage where the options ask for it.
+    static char staging[3 * FileBlockSize + 1];
+    Utf8Stage utf8{FileSink(outputFile), staging};
+    OutputSink sink = options.Utf8 ? Utf8Sink(utf8) : FileSink(outputFile);
+    OutputStream output = SinkOutput(sink, outputBlock, FileBlockSize, latch);
     if (!OpenOutputFile(outputFile, error)) {
         LatchFailure(latch, output.Failure, "open", error);
     } else if (IsSameFile(inputFile, outputFile)) {
@@ -140,9 +163,13 @@ int RunConversion(HostFile& inputFile, HostFile& outputFile, const Options& opti
     }
 
     ConfineProcess();
-    ConvertStream(input, output, options);
+    TextState text;
+    ConvertStream(input, output, options, text);
+    bool endedCleanly = input.Failure.Action == nullptr;
+    if (endedCleanly)
+        EndText(output, options, text);
     CloseInput(inputFile, input);
-    CloseOutput(outputFile, output, input.Failure.Action == nullptr);
+    CloseOutput(outputFile, output, endedCleanly);
     ReportFailure("input", inputFile, input.Failure);
     ReportFailure("output", outputFile, output.Failure);
     return latch.Set ? FailureStatus : 0;
@@ -158,15 +185,17 @@ int main(int argc, char** argv)
     argv = HostArguments(argc, argv);
     CommandLine line = ParseCommandLine(argc, argv);
     if (line.Asked != Request::Convert)
-        return AnswerRequest(line.Asked);
+        return AnswerRequest(line);
     InstallInterruptHandlers();
     GuardStandardStreams();
     HostFile inputFile{line.InputPath};
     HostFile outputFile{line.OutputPath};
 
     Console console = OpenConsole();
-    ClearConsole(console);
-    WriteConsoleLine(console, TitleLine);
+    if (!line.Quiet) {
+        ClearConsole(console);
+        WriteConsoleLine(console, TitleLine);
+    }
 
     int status = RunConversion(inputFile, outputFile, line.Conversion);
     if (BreakWasPressed()) {

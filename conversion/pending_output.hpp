@@ -9,12 +9,13 @@ namespace at2ansi {
 
 struct OutputStream;
 
-inline constexpr std::size_t PendingCapacity = 130;
-
 // The driver flushes before handling a character once the pending text is
 // longer than this. The longest single addition is a 14-character colour
-// sequence, so the text never grows past 124 characters.
+// sequence, so the text never grows past 124 characters; the 24-bit colour
+// sequences of the VGA colours take up to 43, which the capacity allows for
+// (checked where the sequences are tabled).
 inline constexpr std::size_t FlushThreshold = 110;
+inline constexpr std::size_t PendingCapacity = FlushThreshold + 48;
 
 using PendingOutput = FixedText<PendingCapacity>;
 

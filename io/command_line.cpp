@@ -6,12 +6,58 @@ namespace at2ansi {
 
 namespace {
 
-const char* PathArgument(int argc, char** argv, int index)
+const char* PathArgument(std::string_view argument)
 {
-    if (index >= argc)
-        return nullptr;
-    std::string_view argument = argv[index];
-    return argument.empty() || argument == "-" ? nullptr : argv[index];
+    return argument.empty() || argument == "-" ? nullptr : argument.data();
+}
+
+// The first of --help and --version is the one answered.
+void Ask(CommandLine& line, Request request)
+{
+    if (line.Asked == Request::Convert)
+        line.Asked = request;
+}
+
+// Takes one option, by its long name or its letter; false for one unknown.
+bool TakeOption(std::string_view name, CommandLine& line)
+{
+    if (name == "utf8" || name == "u")
+        line.Conversion.Utf8 = true;
+    else if (name == "vga")
+        line.Conversion.Vga = true;
+    else if (name == "quiet" || name == "q")
+        line.Quiet = true;
+    else if (name == "help" || name == "h")
+        Ask(line, Request::Help);
+    else if (name == "version")
+        Ask(line, Request::Version);
+    else
+        return false;
+    return true;
+}
+
+void Refuse(CommandLine& line, std::string_view option)
+{
+    line.Asked = Request::Refuse;
+    line.Refusal = "unknown option '" + std::string(option) + "'";
+}
+
+// Takes the options of one argument: "--name", or letters after one "-".
+bool TakeOptions(std::string_view argument, CommandLine& line)
+{
+    if (argument.starts_with("--")) {
+        bool known = TakeOption(argument.substr(2), line);
+        if (!known)
+            Refuse(line, argument);
+        return known;
+    }
+    for (char letter : argument.substr(1)) {
+        if (!TakeOption(std::string_view(&letter, 1), line)) {
+            Refuse(line, std::string("-") + letter);
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -19,13 +65,22 @@ const char* PathArgument(int argc, char** argv, int index)
 CommandLine ParseCommandLine(int argc, char** argv)
 {
     CommandLine line;
-    std::string_view first = argc > 1 ? argv[1] : "";
-    if (first == "--help" || first == "-h")
-        line.Asked = Request::Help;
-    else if (first == "--version")
-        line.Asked = Request::Version;
-    line.InputPath = PathArgument(argc, argv, 1);
-    line.OutputPath = PathArgument(argc, argv, 2);
+    int next = 1;
+    for (; next < argc; ++next) {
+        std::string_view argument = argv[next];
+        if (argument == "--") {
+            ++next;
+            break;
+        }
+        if (argument.size() < 2 || argument[0] != '-')
+            break;
+        if (!TakeOptions(argument, line))
+            return line;
+    }
+    if (next < argc)
+        line.InputPath = PathArgument(argv[next]);
+    if (next + 1 < argc)
+        line.OutputPath = PathArgument(argv[next + 1]);
     return line;
 }
 

@@ -1,5 +1,6 @@
 #include "block_conversion.hpp"
 
+#include "conversion/code_page.hpp"
 #include "conversion/driver.hpp"
 #include "io/input_stream.hpp"
 #include "io/output_stream.hpp"
@@ -34,14 +35,20 @@ std::size_t Append(void* context, const char* data, std::size_t size, int&)
 } // namespace
 
 std::string ConvertThroughBlocks(std::string_view text, std::size_t blockSize, std::size_t outputBlockSize,
-                                 const std::function<std::size_t()>& nextPiece)
+                                 const std::function<std::size_t()>& nextPiece, const Options& options)
 {
     PieceSource source{text, &nextPiece};
     std::string block(blockSize, '\0'), outputBlock(outputBlockSize, '\0'), converted;
+    // A small staging block, so that the UTF-8 stage works in many chunks.
+    char staging[3 * 50 + 1];
+    Utf8Stage utf8{{Append, &converted}, staging};
+    OutputSink sink = options.Utf8 ? Utf8Sink(utf8) : OutputSink{Append, &converted};
     FailureLatch latch;
     InputStream input = SourceInput({ReadPiece, &source}, block.data(), block.size(), latch);
-    OutputStream output = SinkOutput({Append, &converted}, outputBlock.data(), outputBlock.size(), latch);
-    ConvertStream(input, output, Options{});
+    OutputStream output = SinkOutput(sink, outputBlock.data(), outputBlock.size(), latch);
+    TextState state;
+    ConvertStream(input, output, options, state);
+    EndText(output, options, state);
     DrainOutput(output);
     return converted;
 }

@@ -3,6 +3,8 @@
 // `blockSize`, the output gathered in a block of `outputBlockSize`.
 #pragma once
 
+#include <at2ansi/at2ansi.hpp>
+
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -11,6 +13,6 @@
 namespace at2ansi::testing {
 
 std::string ConvertThroughBlocks(std::string_view text, std::size_t blockSize, std::size_t outputBlockSize,
-                                 const std::function<std::size_t()>& nextPiece);
+                                 const std::function<std::size_t()>& nextPiece, const Options& options = {});
 
 } // namespace at2ansi::testing

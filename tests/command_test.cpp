@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace at2ansi::testing {
 namespace {
@@ -143,25 +146,108 @@ TEST_F(Command, RefusesToWriteOverItsInput)
     }
 }
 
-TEST_F(Command, AnswersHelpAndVersionAsTheFirstArgumentOnly)
+TEST_F(Command, AnswersHelpAndVersionAmongTheOptions)
 {
     Outcome help = Run({{"--help"}});
     EXPECT_EQ(help.Status, 0);
-    EXPECT_EQ(help.Stdout.rfind("Usage: at2ansi [INPUT [OUTPUT]]\n", 0), 0u);
+    EXPECT_EQ(help.Stdout.rfind("Usage: at2ansi [OPTION]... [INPUT [OUTPUT]]\n", 0), 0u);
+    for (const std::string option : {"--utf8", "--vga", "--quiet", "--version"})
+        EXPECT_NE(help.Stdout.find(option), std::string::npos) << option;
     EXPECT_EQ(Run({{"-h"}}).Stdout, help.Stdout);
+    EXPECT_EQ(Run({{"-uh"}}).Stdout, help.Stdout);
     Outcome version = Run({{"--version"}});
     EXPECT_EQ(version.Status, 0);
     EXPECT_EQ(version.Stdout, "at2ansi " AT2ANSI_VERSION "\n");
+    EXPECT_EQ(Run({{"-q", "--version"}}).Stdout, version.Stdout);
 
-    // Anywhere else, and spelt as a path, they are file names.
+    // After the first path, and spelt as a path, they are file names.
     WriteFile(Dir / "--help", "@1F@x");
     EXPECT_EQ(Run({{"./--help"}}).Stdout, "\x1b[0;1;44mx");
+    EXPECT_EQ(Run({{"--", "--help"}}).Stdout, "\x1b[0;1;44mx");
     WriteFile(Dir / "in.txt", "@1F@y");
     EXPECT_EQ(Run({{"in.txt", "--version"}}).Status, 0);
     EXPECT_EQ(ReadFile(Dir / "--version"), "\x1b[0;1;44my");
 
     EXPECT_EQ(Run({{"--version"}, "/dev/null", "/dev/full"}).Stderr,
               "at2ansi: cannot write standard output: No space left on device\n");
+}
+
+TEST_F(Command, OptionsComeBeforeThePaths)
+{
+    WriteFile(Dir / "in.txt", "@1F@\xdb@CLS@");
+    WriteFile(Dir / "-u", "@1F@dash");
+    const std::string terminal = "\x1b[0;1;44m\xdb\x1b[2J";
+    const std::string utf8 = "\x1b[0;1;44m\u2588\x1b[2J\x1b[H\x1b[0m";
+    struct Case {
+        std::vector<std::string> Args;
+        std::string Stdout;
+    };
+    const Case cases[] = {
+        {{"in.txt"}, terminal},
+        {{"-u", "in.txt"}, utf8},
+        {{"--utf8", "in.txt"}, utf8},
+        {{"-uq", "in.txt"}, utf8},               // bundled
+        {{"-q", "-u", "in.txt"}, utf8},
+        {{"-", "-q"}, ""},                       // "-" is the first path: -q names the output
+        {{"in.txt", "-"}, terminal},
+        {{"--", "-u"}, "\x1b[0;1;44mdash"},      // after "--", a path
+        {{"-u", "--", "-u"}, "\x1b[0;1;44mdash\x1b[0m"},
+    };
+    for (const Case& c : cases) {
+        Invocation call{c.Args};
+        call.StdinPath = (Dir / "in.txt").string();
+        Outcome outcome = Run(call);
+        EXPECT_EQ(outcome.Status, 0) << c.Args[0];
+        EXPECT_EQ(outcome.Stdout, c.Stdout) << c.Args[0] << " " << c.Args.back();
+    }
+    // The output named after "-" above.
+    EXPECT_EQ(ReadFile(Dir / "-q"), terminal);
+}
+
+TEST_F(Command, RefusesAnUnknownOptionBeforeOpeningAnything)
+{
+    WriteFile(Dir / "out.ans", "precious");
+    for (const std::string option : {"-x", "--colour", "-ux", "-u-"}) {
+        Outcome outcome = Run({{option, "missing.txt", "out.ans"}});
+        EXPECT_EQ(outcome.Status, 1) << option;
+        std::string shown = option.size() == 3 ? std::string("-") + option[2] : option;
+        EXPECT_EQ(outcome.Stderr, "at2ansi: unknown option '" + shown +
+                                      "'\nTry 'at2ansi --help' for more information.\n")
+            << option;
+        EXPECT_EQ(ReadFile(Dir / "out.ans"), "precious");
+    }
+}
+
+TEST_F(Command, EachOptionThroughFilesAndPipes)
+{
+    const std::string screen = "\xc9\xcd\xbb\r\n\xba@1E@ Welcome @07@\xba\r\n@CLS@\xb0\xb1\xb2";
+    WriteFile(Dir / "screen.txt", screen);
+    const Options optionSets[] = {{}, {.Utf8 = true}, {.Vga = true}, {.Utf8 = true, .Vga = true}};
+    const std::vector<std::string> flags[] = {{}, {"-u"}, {"--vga"}, {"-u", "--vga"}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        std::string expected = Convert(screen, optionSets[i]);
+        std::vector<std::string> toFile = flags[i], toStdout = flags[i];
+        toFile.insert(toFile.end(), {"screen.txt", "screen.ans"});
+        toStdout.push_back("-");
+        EXPECT_EQ(Run({toFile}).Status, 0);
+        EXPECT_EQ(ReadFile(Dir / "screen.ans"), expected) << i;
+        Invocation piped{toStdout};
+        piped.StdinPath = (Dir / "screen.txt").string();
+        EXPECT_EQ(Run(piped).Stdout, expected) << i;
+        std::string received;
+        auto feed = [&](int descriptor) {
+            for (char c : screen) // a byte at a time, as a slow feed sends it
+                EXPECT_EQ(write(descriptor, &c, 1), 1);
+        };
+        auto drain = [&](int descriptor) {
+            char buffer[4096];
+            ssize_t count;
+            while ((count = read(descriptor, buffer, sizeof buffer)) > 0)
+                received.append(buffer, static_cast<std::size_t>(count));
+        };
+        EXPECT_EQ(RunWithPipes({flags[i]}, Dir.Path, feed, drain).Status, 0);
+        EXPECT_EQ(received, expected) << i;
+    }
 }
 
 TEST_F(Command, NothingIsInventedAtTheEnd)

@@ -85,6 +85,19 @@ TEST_F(Console, ABackgroundJobLeavesTheTerminalAloneAndConvertsToTheEnd)
     EXPECT_EQ(run.Screen, "");
 }
 
+TEST_F(Console, QuietLeavesTheTerminalAloneButForTheBreakNotice)
+{
+    TerminalRun run = StartOnTerminal({"-q", "-", "out.ans"}, Dir.Path);
+    FeedInput(run, "@1F@quiet");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Type(run, "\x1c");
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    CloseInput(run);
+    EXPECT_EQ(WaitForExit(run), 255);
+    EXPECT_EQ(ReadFile(Dir / "out.ans"), "\x1b[0;1;44mquiet");
+    EXPECT_EQ(run.Screen, "^C\r\n");
+}
+
 TEST_F(Console, HelpAndVersionLeaveTheTerminalAlone)
 {
     for (const std::string option : {"--help", "-h", "--version"}) {

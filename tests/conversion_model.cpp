@@ -1,5 +1,9 @@
 #include "conversion_model.hpp"
 
+#include <iconv.h>
+#include <stdexcept>
+#include <string>
+
 namespace at2ansi::testing {
 
 namespace {
@@ -8,6 +12,8 @@ constexpr char CtrlZ = 26;
 
 struct Model {
     std::string_view Input;
+    Options Choices;
+    bool ColourSet = false;
     std::size_t Position = 0;
     std::string Pending;
     std::string Output;
@@ -60,6 +66,22 @@ std::string Colour(int background, int foreground)
     return sequence + "m";
 }
 
+// The VGA card's text colours, as 0xRRGGBB.
+const unsigned Palette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                              0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+std::string Rgb(unsigned colour)
+{
+    return std::to_string(colour >> 16) + ";" + std::to_string(colour >> 8 & 255) + ";" +
+           std::to_string(colour & 255);
+}
+
+std::string VgaColour(int background, int foreground, bool blink)
+{
+    return std::string("\x1b[0") + (blink ? ";5" : "") + ";38;2;" + Rgb(Palette[foreground]) + ";48;2;" +
+           Rgb(Palette[background]) + "m";
+}
+
 void Code(Model& model)
 {
     char chars[5] = {'@'};
@@ -85,7 +107,7 @@ void Code(Model& model)
         return pass(4);
     if (Upper(chars[2]) == 'L') {
         if (Upper(chars[3]) == 'S')
-            model.Pending += "\x1b[2J";
+            model.Pending += model.Choices.Utf8 ? "\x1b[2J\x1b[H" : "\x1b[2J";
         else
             pass(4);
         return;
@@ -93,15 +115,42 @@ void Code(Model& model)
     int foreground = Hex(chars[2]);
     if (foreground < 0)
         return pass(4);
-    model.Pending += Colour(background, foreground);
+    model.ColourSet = true;
+    if (model.Choices.Vga)
+        model.Pending += VgaColour(background & 7, foreground, background >= 8);
+    else
+        model.Pending += Colour(background, foreground);
+}
+
+// The system's own converter from code page 437, for every byte above 127;
+// what the conversion writes itself is ASCII and passes unchanged.
+std::string ToUtf8(const std::string& text)
+{
+    iconv_t convert = iconv_open("UTF-8", "CP437");
+    if (convert == reinterpret_cast<iconv_t>(-1))
+        throw std::runtime_error("iconv has no CP437");
+    std::string converted(text.size() * 3, '\0');
+    char* in = const_cast<char*>(text.data());
+    char* out = converted.data();
+    std::size_t inLeft = text.size(), outLeft = converted.size();
+    if (iconv(convert, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1))
+        throw std::runtime_error("iconv failed");
+    iconv_close(convert);
+    converted.resize(converted.size() - outLeft);
+    return converted;
 }
 
 } // namespace
 
-std::string ModelConvert(std::string_view input)
+std::string ModelConvert(std::string_view input, const Options& options)
 {
     Model model;
     model.Input = input;
+    model.Choices = options;
+    if (options.Vga && !model.AtEnd()) {
+        model.Pending += VgaColour(0, 7, false);
+        model.ColourSet = true;
+    }
     while (!model.AtEnd()) {
         bool real;
         char c = model.Read(real);
@@ -112,8 +161,10 @@ std::string ModelConvert(std::string_view input)
         else
             model.Pending += c;
     }
+    if ((options.Utf8 || options.Vga) && model.ColourSet)
+        model.Pending += "\x1b[0m";
     model.Flush();
-    return model.Output;
+    return options.Utf8 ? ToUtf8(model.Output) : model.Output;
 }
 
 } // namespace at2ansi::testing

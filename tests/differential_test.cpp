@@ -127,3 +127,38 @@ TEST(Differential, CodesAcrossEveryBlockEdgeMatchTheModel)
 
 } // namespace
 } // namespace at2ansi::testing
+
+namespace at2ansi::testing {
+namespace {
+
+TEST(Differential, EveryOptionMatchesTheModel)
+{
+    const Options optionSets[] = {{.Utf8 = true}, {.Vga = true}, {.Utf8 = true, .Vga = true}};
+    // Output blocks from tiny to just large enough for the bulk path with
+    // the widest texts, and a little more.
+    const std::size_t outputBlockSizes[] = {7, 700, 1664, 2000};
+    std::mt19937 random(7);
+    for (const Options& options : optionSets)
+        for (int round = 0; round < 1500; ++round) {
+            std::string text = RandomInput(random, random() % (round % 10 ? 300 : 5000));
+            std::string expected = ModelConvert(text, options);
+            ASSERT_EQ(Convert(text, options), expected) << "round " << round;
+            std::size_t most = random() % 2 ? 9 : 400;
+            ASSERT_EQ(ConvertThroughBlocks(text, 1 + random() % 500, outputBlockSizes[random() % 4],
+                                           [&] { return std::size_t{1} + random() % most; }, options),
+                      expected)
+                << "round " << round;
+            Converter converter(options);
+            std::string converted;
+            for (std::string_view rest = text; !rest.empty();) {
+                std::size_t length = std::min<std::size_t>(rest.size(), random() % 8);
+                converter.ConvertPiece(rest.substr(0, length), converted);
+                rest.remove_prefix(length);
+            }
+            converter.Finish(converted);
+            ASSERT_EQ(converted, expected) << "round " << round;
+        }
+}
+
+} // namespace
+} // namespace at2ansi::testing

@@ -56,7 +56,8 @@ RecordingSink ConvertUnbuffered(const std::string& text, FailureLatch& latch,
     sink.Accepts = accepts;
     InputStream input = MemoryInput(text.data(), text.size(), latch);
     OutputStream output = SinkOutput({Record, &sink}, nullptr, 0, latch);
-    ConvertStream(input, output, Options{});
+    TextState state;
+    ConvertStream(input, output, Options{}, state);
     return sink;
 }
 
@@ -138,7 +139,8 @@ TEST(Driver, AFailedWriteStopsTheBulkPathToo)
     sink.Accepts = 5000;
     InputStream input = SourceInput({Trickle, &source}, block.data(), block.size(), latch);
     OutputStream output = SinkOutput({Record, &sink}, outputBlock, sizeof outputBlock, latch);
-    ConvertStream(input, output, Options{});
+    TextState state;
+    ConvertStream(input, output, Options{}, state);
     EXPECT_TRUE(latch.Set);
     EXPECT_EQ(sink.Text, std::string(5000, 'y'));
     // Nothing more was read once the write had failed: at most what the sink
@@ -190,7 +192,8 @@ TEST(Driver, AWriteThatFailsOnceLeavesACleanPrefix)
         FailOnceSink sink{{}, c.FailAt};
         InputStream input = SourceInput({Trickle, &source}, block.data(), block.size(), latch);
         OutputStream output = SinkOutput({FailOnce, &sink}, outputBlock, sizeof outputBlock, latch);
-        ConvertStream(input, output, Options{});
+        TextState state;
+        ConvertStream(input, output, Options{}, state);
         DrainOutput(output); // as closing does
         EXPECT_TRUE(latch.Set) << c.Name;
         EXPECT_GE(sink.Text.size(), c.FailAt) << c.Name;
@@ -208,7 +211,8 @@ TEST(Driver, InputArrivingInPiecesConvertsTheSame)
         RecordingSink sink;
         InputStream input = SourceInput({Trickle, &source}, block, sizeof block, latch);
         OutputStream output = SinkOutput({Record, &sink}, nullptr, 0, latch);
-        ConvertStream(input, output, Options{});
+        TextState state;
+        ConvertStream(input, output, Options{}, state);
         EXPECT_EQ(sink.Text, Convert(text)) << "pieces of " << piece;
     }
 }

@@ -228,10 +228,10 @@ TEST_F(Faults, OddFileNamesWork)
     };
     for (const Case& c : cases) {
         WriteFile(Dir / c.Name, "@1F@hi");
-        Outcome outcome = Run({{c.Name, c.Name + ".ans"}});
+        Outcome outcome = Run({{"--", c.Name, c.Name + ".ans"}});
         EXPECT_EQ(outcome.Status, 0) << c.Shown;
         EXPECT_EQ(ReadFile(Dir / (c.Name + ".ans")), "\x1b[0;1;44mhi") << c.Shown;
-        outcome = Run({{"missing " + c.Name}});
+        outcome = Run({{"--", "missing " + c.Name}});
         EXPECT_EQ(outcome.Stderr, "at2ansi: cannot open input 'missing " + c.Shown + "': No such file or directory\n");
     }
 }

@@ -38,10 +38,19 @@ inline constexpr std::string_view Version = AT2ANSI_VERSION_STRING;
 // back at most the four that start one at the end of a piece.
 inline constexpr std::size_t LongestCode = 5;
 
-// How the converted text is written. There is one form today, the one that
-// ANSI terminals, viewers and art tools read; each choice added here keeps
-// that form as its default.
-struct Options {};
+// How the converted text is written. By default it is what ANSI terminals,
+// viewers and art tools read: the text's bytes as they are, its codes as the
+// terminal's own colours.
+struct Options {
+    // For UTF-8 terminals and software: every byte above 127 of the text is
+    // written as the UTF-8 form of its code page 437 character; a clear also
+    // puts the cursor home; a text that set a colour ends with a reset.
+    bool Utf8 = false;
+    // The PC's own colours on any terminal theme: each colour code names both
+    // colours in 24-bit colour from the VGA palette, the text starts in light
+    // grey on black, and it ends with a reset.
+    bool Vga = false;
+};
 
 // Converts a whole text in memory.
 AT2ANSI_API std::string Convert(std::string_view text, const Options& options = {});
@@ -102,6 +111,8 @@ private:
         char Held[LongestCode - 1]; // the start of a code that the next piece may finish
         std::size_t HeldLength = 0;
         bool Ended = false;         // a Ctrl-Z has ended the text: further pieces are ignored
+        bool Started = false;       // something of the text has been converted
+        bool ColourSet = false;     // the converted text has set a colour
     };
 
     Options Choices;
