@@ -3,13 +3,18 @@
 #include <at2ansi/at2ansi.h>
 #include <at2ansi/at2ansi.hpp>
 
+#include "code_recogniser.hpp"
+#include "text_frame.hpp"
+
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
 #include <string_view>
 
 struct at2ansi_converter {
-    at2ansi::Converter Converter;
+    at2ansi::Options Choices;
+    at2ansi::Converter Converter{Choices};
 };
 
 namespace {
@@ -54,12 +59,43 @@ int Guarded(Work work) noexcept
     }
 }
 
-// A code of four characters writes at most 14 bytes; anything else writes
-// at most one byte a character.
-constexpr std::size_t MostBytesPerFourCharacters = 14;
+constexpr unsigned KnownFlags = AT2ANSI_UTF8 | AT2ANSI_VGA;
+
+// The most that any code writes in this form: a code has four characters
+// or more, and what passes through takes up to three bytes a character.
+constexpr std::size_t MostBytesPerFourCharacters(const at2ansi::Options& options)
+{
+    std::size_t most = 4 * (options.Utf8 ? 3 : 1);
+    const char digits[] = "0123456789ABCDEF";
+    for (char background : std::string_view(digits, 16))
+        for (char foreground : std::string_view(digits, 16))
+            for (char third : {at2ansi::AtSign, 'L'}) {
+                const char chars[at2ansi::LongestCode] = {at2ansi::AtSign, background, foreground, third, 'S'};
+                at2ansi::SequenceText text;
+                at2ansi::Recognised code = at2ansi::RecogniseCode(chars);
+                if (code.Kind == at2ansi::CodeKind::Colour || code.Kind == at2ansi::CodeKind::ClearScreen)
+                    at2ansi::AppendSequence(code, options, text);
+                most = std::max(most, text.Length);
+            }
+    return most;
+}
+
+// What the form writes around a text: a start, and a reset at its end.
+constexpr std::size_t FramingBytes(const at2ansi::Options& options)
+{
+    at2ansi::SequenceText text;
+    at2ansi::AppendTextStart(options, text);
+    at2ansi::AppendTextEnd(options, true, text);
+    return text.Length;
+}
+static_assert(MostBytesPerFourCharacters({}) == 14 && FramingBytes({}) == 0);
+
 constexpr std::size_t MostHeldBack = at2ansi::LongestCode - 1;
-// Finishing converts the characters held back, at most one code.
-constexpr std::size_t MostFinishing = MostBytesPerFourCharacters;
+
+at2ansi::Options OptionsOf(unsigned flags)
+{
+    return {.Utf8 = (flags & AT2ANSI_UTF8) != 0, .Vga = (flags & AT2ANSI_VGA) != 0};
+}
 
 } // namespace
 
@@ -88,9 +124,9 @@ const char* at2ansi_error_message(int error)
 
 at2ansi_converter* at2ansi_new(unsigned flags)
 {
-    if (flags != AT2ANSI_DEFAULT)
+    if ((flags & ~KnownFlags) != 0)
         return nullptr;
-    return new (std::nothrow) at2ansi_converter;
+    return new (std::nothrow) at2ansi_converter{OptionsOf(flags)};
 }
 
 void at2ansi_free(at2ansi_converter* converter)
@@ -109,16 +145,20 @@ int at2ansi_finish(at2ansi_converter* converter, at2ansi_sink sink, void* contex
     return Guarded([&] { converter->Converter.Finish(CSink{sink, context}); });
 }
 
-size_t at2ansi_bound(const at2ansi_converter*, size_t size)
+size_t at2ansi_bound(const at2ansi_converter* converter, size_t size)
 {
+    std::size_t perFour = MostBytesPerFourCharacters(converter->Choices);
+    // Finishing converts the characters held back, at most one code, and
+    // ends the text; the start may come with either.
+    std::size_t finishing = perFour + FramingBytes(converter->Choices);
     if (size == 0)
-        return MostFinishing;
+        return finishing;
     // The held-back characters may make a code with the first new ones.
     std::size_t characters = size + MostHeldBack;
     std::size_t fours = characters / 4 + (characters % 4 != 0);
-    if (characters < size || fours > (SIZE_MAX - MostFinishing) / MostBytesPerFourCharacters)
+    if (characters < size || fours > (SIZE_MAX - finishing) / perFour)
         return SIZE_MAX;
-    return fours * MostBytesPerFourCharacters + MostFinishing;
+    return fours * perFour + finishing;
 }
 
 int at2ansi_convert_into(at2ansi_converter* converter, const char* piece, size_t size, char* buffer,

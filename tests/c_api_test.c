@@ -255,7 +255,7 @@ static void test_reuse_after_finish(at2ansi_converter* converter)
 
 static void test_new_version_and_messages(void)
 {
-    CHECK(at2ansi_new(1) == NULL, "an unknown flag was taken");
+    CHECK(at2ansi_new(4) == NULL, "an unknown flag was taken");
     CHECK(at2ansi_new(~0u) == NULL, "unknown flags were taken");
     CHECK(strcmp(at2ansi_version(), AT2ANSI_VERSION_STRING) == 0, "library %s, header %s", at2ansi_version(),
           AT2ANSI_VERSION_STRING);
@@ -267,8 +267,51 @@ static void test_new_version_and_messages(void)
     at2ansi_free(NULL);
 }
 
+/* Each flag, whole and through a buffer of the bound, with its guard. */
+static void test_flags(void)
+{
+    enum { guard = 32, fill = 0x5a };
+    static const struct {
+        unsigned flags;
+        struct example example;
+    } cases[] = {
+        {AT2ANSI_UTF8, EXAMPLE("utf8", "\xc9\xcd@1F@\xdb@CLS@", "\xe2\x95\x94\xe2\x95\x90\x1b[0;1;44m\xe2\x96\x88\x1b[2J\x1b[H\x1b[0m")},
+        {AT2ANSI_VGA, EXAMPLE("vga", "a@9F@b", "\x1b[0;38;2;170;170;170;48;2;0;0;0ma\x1b[0;5;38;2;255;255;255;48;2;0;0;170mb\x1b[0m")},
+        {AT2ANSI_UTF8 | AT2ANSI_VGA, EXAMPLE("both", "@0F@@0F@@0F@", "\x1b[0;38;2;170;170;170;48;2;0;0;0m\x1b[0;38;2;255;255;255;48;2;0;0;0m\x1b[0;38;2;255;255;255;48;2;0;0;0m\x1b[0;38;2;255;255;255;48;2;0;0;0m\x1b[0m")},
+    };
+    for (size_t c = 0; c < sizeof cases / sizeof cases[0]; ++c) {
+        const struct example* example = &cases[c].example;
+        at2ansi_converter* converter = at2ansi_new(cases[c].flags);
+        CHECK(converter != NULL, "%s: no converter", example->name);
+        if (!converter)
+            return;
+        struct text converted = {{0}, 0};
+        at2ansi_convert(converter, example->input, example->input_size, append, &converted);
+        at2ansi_finish(converter, append, &converted);
+        CHECK(same(&converted, example->output, example->output_size), "%s: wrong conversion", example->name);
+
+        size_t bound = at2ansi_bound(converter, example->input_size);
+        char buffer[1024];
+        CHECK(bound + guard <= sizeof buffer, "%s: a bound of %zu", example->name, bound);
+        memset(buffer, fill, sizeof buffer);
+        size_t written = 0, finished = 0;
+        int error = at2ansi_convert_into(converter, example->input, example->input_size, buffer, bound, &written);
+        CHECK(error == AT2ANSI_OK, "%s: %s", example->name, at2ansi_error_message(error));
+        error = at2ansi_finish_into(converter, buffer + written, bound - written, &finished);
+        CHECK(error == AT2ANSI_OK, "%s: finishing: %s", example->name, at2ansi_error_message(error));
+        struct text into = {{0}, 0};
+        append(&into, buffer, written + finished);
+        CHECK(same(&into, example->output, example->output_size), "%s: wrong conversion into a buffer",
+              example->name);
+        for (size_t i = written + finished; i < sizeof buffer; ++i)
+            CHECK((unsigned char)buffer[i] == fill, "%s: byte %zu written past the output", example->name, i);
+        at2ansi_free(converter);
+    }
+}
+
 int main(void)
 {
+    test_flags();
     test_new_version_and_messages();
     at2ansi_converter* converter = at2ansi_new(AT2ANSI_DEFAULT);
     CHECK(converter != NULL, "no converter");

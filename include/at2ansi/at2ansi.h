@@ -30,8 +30,15 @@ extern "C" {
 #define AT2ANSI_NO_ROOM 2      /* the buffer is smaller than at2ansi_bound says */
 #define AT2ANSI_SINK_STOPPED 3 /* the sink returned non-zero */
 
-/* Flags for at2ansi_new. There is one output form today, asked for with 0. */
+/* Flags for at2ansi_new, to be or-ed together; 0 asks for the text that ANSI
+ * terminals, viewers and art tools read. */
 #define AT2ANSI_DEFAULT 0u
+/* For UTF-8 software: bytes above 127 as their code page 437 characters in
+ * UTF-8, the cursor home after a clear, a reset after a text that set a colour. */
+#define AT2ANSI_UTF8 1u
+/* The PC's own colours in 24-bit colour, starting in light grey on black and
+ * ending with a reset. */
+#define AT2ANSI_VGA 2u
 
 typedef struct at2ansi_converter at2ansi_converter;
 
@@ -66,11 +73,12 @@ AT2ANSI_API int at2ansi_convert(at2ansi_converter* converter, const char* piece,
 AT2ANSI_API int at2ansi_finish(at2ansi_converter* converter, at2ansi_sink sink, void* context);
 
 /* The most bytes that converting `size` more bytes and then finishing can
- * write: 14 bytes for every four characters, counting up to four held back
- * from the last piece, and 14 for finishing, which converts what was held
- * back. With `size` 0 it is what finishing alone can write. Of a buffer of
- * this size, what converting leaves has room to finish. The result is
- * SIZE_MAX when it does not fit in a size_t. */
+ * write: by default 14 bytes for every four characters, counting up to four
+ * held back from the last piece, and 14 for finishing, which converts what
+ * was held back; more under the flags, whose sequences are longer and which
+ * add a start and an end. With `size` 0 it is what finishing alone can write.
+ * Of a buffer of this size, what converting leaves has room to finish. The
+ * result is SIZE_MAX when it does not fit in a size_t. */
 AT2ANSI_API size_t at2ansi_bound(const at2ansi_converter* converter, size_t size);
 
 /* The same as at2ansi_convert and at2ansi_finish, writing into `buffer` and
