@@ -1,8 +1,9 @@
 // Times at2ansi against cat on inputs it makes itself: plain text, text
-// with a colour code every 10 to 20 characters, and a worst case of
-// at-signs and unfinished codes. Runs alternate between the two commands;
-// each figure is the median of its runs. Files are read from the page
-// cache and the output goes to /dev/null.
+// with a colour code every 10 to 20 characters, a worst case of at-signs
+// and unfinished codes, and box art, with a frame or shading character in
+// about every third character; by default and with the options. Runs
+// alternate between the two commands; each figure is the median of its
+// runs. Files are read from the page cache and the output goes to /dev/null.
 //
 //   throughput [MEBIBYTES [RUNS]]     (defaults: 256 and 7)
 
@@ -105,6 +106,23 @@ std::string WorstPiece(std::mt19937& random)
     return piece;
 }
 
+std::string BoxArtPiece(std::mt19937& random)
+{
+    // Code page 437's frames and shading, as old screens draw them.
+    const char* art = "\xc9\xcd\xbb\xba\xc8\xbc\xc4\xb3\xda\xbf\xc0\xd9\xb0\xb1\xb2\xdb";
+    const char* hex = "0123456789ABCDEF";
+    std::string piece;
+    while (piece.size() < 4096) {
+        piece += '@';
+        piece += hex[random() % 16];
+        piece += hex[random() % 16];
+        piece += '@';
+        for (int i = 0; i < 24; ++i)
+            piece += random() % 3 ? "board  sysop"[random() % 12] : art[random() % 16];
+    }
+    return piece;
+}
+
 void MakeInput(const fs::path& path, Maker maker, std::size_t size)
 {
     std::mt19937 random(20261222);
@@ -130,25 +148,38 @@ int main(int argc, char** argv)
     struct Input {
         const char* Name;
         Maker Make;
+        const char* Options; // empty for none
     };
-    const Input inputs[] = {{"plain", PlainPiece}, {"code-dense", DensePiece}, {"worst case", WorstPiece}};
+    const Input inputs[] = {
+        {"plain", PlainPiece, ""},      {"code-dense", DensePiece, ""},     {"worst case", WorstPiece, ""},
+        {"plain", PlainPiece, "-u"},    {"code-dense", DensePiece, "-u"},   {"worst case", WorstPiece, "-u"},
+        {"box art", BoxArtPiece, "-u"}, {"code-dense", DensePiece, "--vga"},
+    };
 
-    std::printf("%-11s %10s %13s %9s %10s\n", "input", "cat MB/s", "at2ansi MB/s", "ratio", "peak KiB");
+    std::printf("%-11s %-8s %10s %13s %9s %10s\n", "input", "options", "cat MB/s", "at2ansi MB/s", "ratio",
+                "peak KiB");
+    Maker made = nullptr;
+    fs::path file = dir / "input";
     for (const Input& input : inputs) {
-        fs::path file = dir / "input";
-        MakeInput(file, input.Make, mebibytes << 20);
+        if (input.Make != made)
+            MakeInput(file, input.Make, mebibytes << 20);
+        made = input.Make;
+        std::vector<std::string> command{at2ansi, file.string(), "/dev/null"};
+        if (*input.Options)
+            command.insert(command.begin() + 1, input.Options);
         std::vector<double> cat, ours;
         long peak = 0;
         Time({"cat", file.string()}); // into the page cache
         for (int run = 0; run < runs; ++run) {
             cat.push_back(Time({"cat", file.string()}).Seconds);
-            Timing timing = Time({at2ansi, file.string(), "/dev/null"});
+            Timing timing = Time(command);
             ours.push_back(timing.Seconds);
             peak = std::max(peak, timing.PeakKibibytes);
         }
         double megabytes = static_cast<double>(mebibytes << 20) / 1e6;
         double catRate = megabytes / Median(cat), ourRate = megabytes / Median(ours);
-        std::printf("%-11s %10.0f %13.0f %9.2f %10ld\n", input.Name, catRate, ourRate, ourRate / catRate, peak);
+        std::printf("%-11s %-8s %10.0f %13.0f %9.2f %10ld\n", input.Name, *input.Options ? input.Options : "-",
+                    catRate, ourRate, ourRate / catRate, peak);
     }
 
     fs::path small = dir / "small";

@@ -31,7 +31,7 @@ template <typename Sink>
 std::size_t ConvertInto(std::string_view text, Piece piece, const Options& options, TextState& state, Sink& sink)
 {
     char block[16 * 1024];
-    char staging[3 * 4096 + 1];
+    char staging[3 * 4096 + StoreSlack];
     OutputSink destination{WriteToSink<Sink>, &sink};
     Utf8Stage utf8{destination, staging};
     if (options.Utf8)

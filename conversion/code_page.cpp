@@ -18,61 +18,71 @@ const std::array<char32_t, 128> Cp437Upper = {
 
 namespace {
 
-// A byte's UTF-8 form in four bytes, its length last, so that writing one is
-// a single four-byte store.
-struct Utf8Form {
-    char Bytes[3];
-    std::uint8_t Length;
-};
-static_assert(sizeof(Utf8Form) == 4);
+// A byte's UTF-8 form in the low three bytes of a word, its length in the
+// high byte, so that writing one is a single store.
+constexpr std::uint32_t LengthShift = 24;
+constexpr std::uint32_t FormBytes = (1u << LengthShift) - 1;
 
-Utf8Form Encode(char32_t c)
+std::uint32_t Encode(char32_t c)
 {
     if (c < 0x80)
-        return {{static_cast<char>(c)}, 1};
+        return c | 1u << LengthShift;
     if (c < 0x800)
-        return {{static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))}, 2};
-    return {{static_cast<char>(0xE0 | c >> 12), static_cast<char>(0x80 | (c >> 6 & 0x3F)),
-             static_cast<char>(0x80 | (c & 0x3F))},
-            3};
+        return (0xC0 | c >> 6) | (0x80 | (c & 0x3F)) << 8 | 2u << LengthShift;
+    return (0xE0 | c >> 12) | (0x80 | (c >> 6 & 0x3F)) << 8 | (0x80 | (c & 0x3F)) << 16 | 3u << LengthShift;
 }
 
-const std::array<Utf8Form, 256> Utf8Forms = [] {
-    std::array<Utf8Form, 256> forms{};
+const std::array<std::uint32_t, 256> Utf8Forms = [] {
+    std::array<std::uint32_t, 256> forms{};
     for (char32_t c = 0; c < 256; ++c)
         forms[c] = Encode(c < 128 ? c : Cp437Upper[c - 128]);
     return forms;
 }();
 
-std::uint8_t FormLength(char c)
+std::uint32_t FormOf(char c)
 {
-    return Utf8Forms[static_cast<unsigned char>(c)].Length;
+    return Utf8Forms[static_cast<unsigned char>(c)];
 }
 
-bool HasUpperBytes(const char* data, std::size_t size)
+std::size_t FormLength(char c)
+{
+    return FormOf(c) >> LengthShift;
+}
+
+// How many bytes of `data` come before the first above 127. Plain text is
+// looked through 64 bytes at a time, their high bits gathered in one word.
+std::size_t AsciiPrefix(const char* data, std::size_t size)
 {
     constexpr std::uint64_t HighBits = 0x8080808080808080;
-    std::uint64_t any = 0;
     std::size_t at = 0;
-    for (; at + 8 <= size; at += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, data + at, 8);
-        any |= word;
+    for (; at + 64 <= size; at += 64) {
+        std::uint64_t words[8];
+        std::memcpy(words, data + at, sizeof words);
+        if (((words[0] | words[1] | words[2] | words[3] | words[4] | words[5] | words[6] | words[7]) & HighBits) != 0)
+            break;
     }
-    for (; at < size; ++at)
-        any |= static_cast<unsigned char>(data[at]);
-    return (any & HighBits) != 0;
+    while (at < size && static_cast<unsigned char>(data[at]) < 128)
+        ++at;
+    return at;
 }
 
-// Writes the UTF-8 form of `size` bytes to `out`; returns its length. Four
-// bytes are stored for each, so `out` has three more than that to spare.
+// Writes the UTF-8 form of `size` bytes to `out`; returns its length. Two
+// forms go in one eight-byte store, so `out` has seven bytes to spare.
 std::size_t Transcode(const char* data, std::size_t size, char* out)
 {
     char* const start = out;
-    for (std::size_t at = 0; at < size; ++at) {
-        const Utf8Form& form = Utf8Forms[static_cast<unsigned char>(data[at])];
-        std::memcpy(out, &form, sizeof form);
-        out += form.Length;
+    std::size_t at = 0;
+    for (; at + 2 <= size; at += 2) {
+        std::uint32_t first = FormOf(data[at]), second = FormOf(data[at + 1]);
+        std::uint32_t firstLength = first >> LengthShift;
+        std::uint64_t both = (first & FormBytes) | std::uint64_t{second & FormBytes} << (8 * firstLength);
+        std::memcpy(out, &both, sizeof both);
+        out += firstLength + (second >> LengthShift);
+    }
+    if (at < size) {
+        std::uint32_t last = FormOf(data[at]);
+        std::memcpy(out, &last, sizeof last);
+        out += last >> LengthShift;
     }
     return static_cast<std::size_t>(out - start);
 }
@@ -91,20 +101,21 @@ std::size_t WholeBytesSent(const char* data, std::size_t sent, std::size_t& sent
 std::size_t WriteUtf8(void* context, const char* data, std::size_t size, int& error)
 {
     auto& stage = *static_cast<Utf8Stage*>(context);
-    // Each byte takes up to three in the staging block, and its last store one more.
-    const std::size_t chunk = (stage.Staging.size() - 1) / 3;
+    // Each byte takes up to three in the staging block, and its last store more.
+    const std::size_t chunk = (stage.Staging.size() - StoreSlack) / 3;
     std::size_t done = 0;
     while (done < size) {
         const char* raw = data + done;
-        std::size_t length = std::min(chunk, size - done);
-        if (stage.SentOfFirst == 0 && !HasUpperBytes(raw, length)) {
-            // Plain ASCII goes on as it is, uncopied.
-            std::size_t sent = stage.Inner.Write(stage.Inner.Context, raw, length, error);
+        std::size_t ascii = stage.SentOfFirst == 0 ? AsciiPrefix(raw, size - done) : 0;
+        if (ascii > 0 && (ascii == size - done || ascii >= chunk)) {
+            // Long stretches of plain ASCII go on as they are, uncopied.
+            std::size_t sent = stage.Inner.Write(stage.Inner.Context, raw, ascii, error);
             done += sent;
-            if (sent < length)
+            if (sent < ascii)
                 return done;
             continue;
         }
+        std::size_t length = std::min(chunk, size - done);
         std::size_t formed = Transcode(raw, length, stage.Staging.data());
         std::size_t skip = stage.SentOfFirst;
         std::size_t sent = stage.Inner.Write(stage.Inner.Context, stage.Staging.data() + skip, formed - skip, error);

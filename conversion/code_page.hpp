@@ -23,9 +23,12 @@ extern const std::array<char32_t, 128> Cp437Upper;
 // write that follows.
 struct Utf8Stage {
     OutputSink Inner;
-    std::span<char> Staging;     // where the UTF-8 forms are made, a third of its size at a time
+    std::span<char> Staging;     // where the UTF-8 forms are made: a third of it, less StoreSlack, at a time
     std::size_t SentOfFirst = 0; // bytes of the next character's UTF-8 form already written
 };
+
+// What the staging block needs beyond three bytes for each byte of the text.
+inline constexpr std::size_t StoreSlack = 8;
 
 OutputSink Utf8Sink(Utf8Stage& stage);
 

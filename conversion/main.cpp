@@ -148,7 +148,7 @@ int RunConversion(HostFile& inputFile, HostFile& outputFile, const Options& opti
     FailureLatch latch;
     InputStream input = SourceInput(FileSource(inputFile), inputBlock, FileBlockSize, latch);
     // The output goes through the UTF-8 stage where the options ask for it.
-    static char staging[3 * FileBlockSize + 1];
+    static char staging[3 * FileBlockSize + StoreSlack];
     Utf8Stage utf8{FileSink(outputFile), staging};
     OutputSink sink = options.Utf8 ? Utf8Sink(utf8) : FileSink(outputFile);
     OutputStream output = SinkOutput(sink, outputBlock, FileBlockSize, latch);

@@ -40,7 +40,7 @@ std::string ConvertThroughBlocks(std::string_view text, std::size_t blockSize, s
     PieceSource source{text, &nextPiece};
     std::string block(blockSize, '\0'), outputBlock(outputBlockSize, '\0'), converted;
     // A small staging block, so that the UTF-8 stage works in many chunks.
-    char staging[3 * 50 + 1];
+    char staging[3 * 50 + StoreSlack];
     Utf8Stage utf8{{Append, &converted}, staging};
     OutputSink sink = options.Utf8 ? Utf8Sink(utf8) : OutputSink{Append, &converted};
     FailureLatch latch;

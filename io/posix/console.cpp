@@ -9,19 +9,12 @@ namespace at2ansi {
 
 namespace {
 
-// A job in the background leaves the screen to the one in front: with
-// `stty tostop` a write would even stop it.
-bool InForeground(const Console& console)
-{
-    return console.Descriptor >= 0 && tcgetpgrp(console.Descriptor) == getpgrp();
-}
-
 // The console is a courtesy: what cannot be written to it is let go. SIGTTOU
-// is held off while writing, so that a job sent to the background between
-// the test and the write is never stopped by it.
+// is held off while writing, so that a job sent to the background after it
+// started is never stopped by it.
 void WriteToConsole(const Console& console, std::string_view text)
 {
-    if (!InForeground(console))
+    if (console.Descriptor < 0)
         return;
     sigset_t stopSignal, previous;
     sigemptyset(&stopSignal);
@@ -40,9 +33,16 @@ void WriteToConsole(const Console& console, std::string_view text)
 
 } // namespace
 
+// A job started in the background leaves the screen to the one in front,
+// and has no console: with `stty tostop` a write would even stop it.
 Console OpenConsole()
 {
-    return {open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC)};
+    int terminal = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (terminal >= 0 && tcgetpgrp(terminal) != getpgrp()) {
+        close(terminal);
+        terminal = -1;
+    }
+    return {terminal};
 }
 
 void ClearConsole(const Console& console)
