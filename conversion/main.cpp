@@ -143,16 +143,19 @@ int RunConversion(HostFile& inputFile, HostFile& outputFile, const Options& opti
         ReportFailure("input", inputFile, {"open", error});
         return FailureStatus;
     }
+    bool outputOpened = OpenOutputFile(outputFile, error);
+    std::size_t blockSize = outputOpened ? BlockSizeFor(outputFile) : FileBlockSize;
+
     static char inputBlock[FileBlockSize];
     static char outputBlock[FileBlockSize];
     FailureLatch latch;
     InputStream input = SourceInput(FileSource(inputFile), inputBlock, FileBlockSize, latch);
     // The output goes through the UTF-8 stage where the options ask for it.
     static char staging[3 * FileBlockSize + StoreSlack];
-    Utf8Stage utf8{FileSink(outputFile), staging};
+    Utf8Stage utf8{FileSink(outputFile), {staging, 3 * blockSize + StoreSlack}};
     OutputSink sink = options.Utf8 ? Utf8Sink(utf8) : FileSink(outputFile);
-    OutputStream output = SinkOutput(sink, outputBlock, FileBlockSize, latch);
-    if (!OpenOutputFile(outputFile, error)) {
+    OutputStream output = SinkOutput(sink, outputBlock, blockSize, latch);
+    if (!outputOpened) {
         LatchFailure(latch, output.Failure, "open", error);
     } else if (IsSameFile(inputFile, outputFile)) {
         std::fprintf(stderr, "at2ansi: %s and %s are the same file\n",
@@ -193,8 +196,7 @@ int main(int argc, char** argv)
 
     Console console = OpenConsole();
     if (!line.Quiet) {
-        ClearConsole(console);
-        WriteConsoleLine(console, TitleLine);
+        ClearConsoleWithLine(console, TitleLine);
     }
 
     int status = RunConversion(inputFile, outputFile, line.Conversion);

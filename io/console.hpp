@@ -17,8 +17,9 @@ struct Console {
 
 Console OpenConsole();
 
-// Erases the whole screen and puts the cursor at the top-left corner.
-void ClearConsole(const Console& console);
+// Erases the whole screen, puts the cursor at the top-left corner and
+// writes `line` and a line break there, in one write where the host allows.
+void ClearConsoleWithLine(const Console& console, std::string_view line);
 
 // Writes `line` and a line break.
 void WriteConsoleLine(const Console& console, std::string_view line);

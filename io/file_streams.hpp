@@ -17,6 +17,9 @@ struct HostFile {
     void* Handle = nullptr;     // a Windows HANDLE
 #else
     int Descriptor = -1;
+    // What kind of file it is, and which, noted once when it is opened.
+    unsigned Mode = 0;
+    unsigned long long Device = 0, Inode = 0;
 #endif
     bool MayWait = false;       // a pipe, terminal or socket, whose reads may wait for the writer
     bool EmptyFirst = false;    // an output file still to be emptied before the first write
@@ -32,7 +35,8 @@ void GuardStandardStreams();
 bool OpenInputFile(HostFile& file, int& error);
 
 // Opens `file.Path` for writing, creating it if need be, or takes the
-// standard output. An existing file is not emptied yet, so that a run that
+// standard output. A pipe is grown to hold a whole block where the host
+// allows it (see BlockSizeFor). An existing file is not emptied yet, so that a run that
 // has nothing to write keeps it: the sink empties it before its first
 // write, or EmptyUnwrittenOutput at the end.
 bool OpenOutputFile(HostFile& file, int& error);
@@ -40,6 +44,10 @@ bool OpenOutputFile(HostFile& file, int& error);
 // Empties an output file that nothing was written to, as a run whose input
 // ended cleanly does.
 bool EmptyUnwrittenOutput(HostFile& file, int& error);
+
+// How much to hand to the output at a time: a whole block, or what a pipe
+// that could not be grown holds, so that no write waits half-done.
+std::size_t BlockSizeFor(const HostFile& file);
 
 // True when both are the same regular file, whatever path led to each.
 bool IsSameFile(const HostFile& a, const HostFile& b);

@@ -63,11 +63,11 @@ void Redirect(const std::string& path, int flags, int target)
     signal(SIGPIPE, invocation.IgnoreBrokenPipe ? SIG_IGN : SIG_DFL);
     for (const std::string& variable : invocation.Environment)
         putenv(const_cast<char*>(variable.c_str()));
-    std::vector<char*> argv{const_cast<char*>(AT2ANSI_COMMAND)};
+    std::vector<char*> argv{const_cast<char*>(invocation.Command)};
     for (const std::string& arg : invocation.Args)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
-    execv(AT2ANSI_COMMAND, argv.data());
+    execv(invocation.Command, argv.data());
     _exit(127);
 }
 
@@ -137,6 +137,13 @@ Outcome RunWithPipes(const Invocation& invocation, const std::filesystem::path& 
     feeder.join();
     drainer.join();
     return Finish(child, workDir, {}, false);
+}
+
+Invocation WithFaults(Invocation invocation, const std::string& setting)
+{
+    invocation.Command = AT2ANSI_PRELOADABLE_COMMAND;
+    invocation.Environment = {"LD_PRELOAD=" FAULT_SHIM, setting, "ASAN_OPTIONS=verify_asan_link_order=0"};
+    return invocation;
 }
 
 std::string ReadFile(const std::filesystem::path& path)

@@ -17,7 +17,13 @@ struct Invocation {
     std::vector<std::string> Environment; // NAME=value pairs added to the command's
     long FileSizeLimit = -1;    // bytes any one file may reach (RLIMIT_FSIZE), or none
     bool IgnoreBrokenPipe = false; // start with SIGPIPE ignored, as some parents do
+    const char* Command = AT2ANSI_COMMAND;
 };
+
+// The invocation with the fault shim loaded into the command, brought on by
+// `setting` (see fault_shim.cpp). A command linked statically takes no
+// shim, so a dynamically linked build of it runs instead.
+Invocation WithFaults(Invocation invocation, const std::string& setting);
 
 struct Outcome {
     int Status = -1;            // exit status, or -1 when killed by a signal

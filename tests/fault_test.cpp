@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -66,10 +67,8 @@ TEST_F(Faults, AWriteThatFailsOnceLeavesACleanPrefix)
          "out.ans"},
         {{{"in.txt"}}, "at2ansi: cannot write standard output: Resource temporarily unavailable\n", ".stdout"},
     };
-    for (Case c : cases) {
-        c.Call.Environment = {"LD_PRELOAD=" FAULT_SHIM, "AT2ANSI_FAIL_WRITE_AT=300000",
-                              "ASAN_OPTIONS=verify_asan_link_order=0"};
-        Outcome outcome = Run(c.Call);
+    for (const Case& c : cases) {
+        Outcome outcome = Run(WithFaults(c.Call, "AT2ANSI_FAIL_WRITE_AT=300000"));
         EXPECT_EQ(outcome.Status, 1);
         EXPECT_EQ(outcome.Stderr, c.Message);
         std::string written = ReadFile(Dir / c.Written);
@@ -81,9 +80,7 @@ TEST_F(Faults, AWriteThatFailsOnceLeavesACleanPrefix)
 TEST_F(Faults, AWriteThatTakesNothingFails)
 {
     WriteFile(Dir / "in.txt", Screens(1000));
-    Invocation call{{"in.txt", "out.ans"}};
-    call.Environment = {"LD_PRELOAD=" FAULT_SHIM, "AT2ANSI_WRITE_NOTHING=1", "ASAN_OPTIONS=verify_asan_link_order=0"};
-    Outcome outcome = Run(call);
+    Outcome outcome = Run(WithFaults({{"in.txt", "out.ans"}}, "AT2ANSI_WRITE_NOTHING=1"));
     EXPECT_EQ(outcome.Status, 1);
     EXPECT_EQ(outcome.Stderr, "at2ansi: cannot write output 'out.ans': the device took nothing of a write\n");
 }
@@ -116,10 +113,8 @@ TEST_F(Faults, AReadThatFailsPartWayKeepsWhatWasConverted)
         {{{"in.txt", "out.ans"}}, "at2ansi: cannot read input 'in.txt': Input/output error\n"},
         {{{"-", "out.ans"}, (Dir / "in.txt").string()}, "at2ansi: cannot read standard input: Input/output error\n"},
     };
-    for (Case c : cases) {
-        c.Call.Environment = {"LD_PRELOAD=" FAULT_SHIM, "AT2ANSI_FAIL_READ_AFTER=200000",
-                              "ASAN_OPTIONS=verify_asan_link_order=0"};
-        Outcome outcome = Run(c.Call);
+    for (const Case& c : cases) {
+        Outcome outcome = Run(WithFaults(c.Call, "AT2ANSI_FAIL_READ_AFTER=200000"));
         EXPECT_EQ(outcome.Status, 1);
         EXPECT_EQ(outcome.Stderr, c.Message);
         // Only the last batch, still pending when the read failed, is lost.
@@ -139,8 +134,7 @@ TEST_F(Faults, AnInputThatCannotBeReadLeavesTheOutputAlone)
     };
     const Case cases[] = {
         // The read fails at once, as on a failing disk: nothing to write.
-        {{{"in.txt", "out.ans"}, "/dev/null", "", false,
-          {"LD_PRELOAD=" FAULT_SHIM, "AT2ANSI_FAIL_READ_AFTER=0", "ASAN_OPTIONS=verify_asan_link_order=0"}},
+        {WithFaults({{"in.txt", "out.ans"}}, "AT2ANSI_FAIL_READ_AFTER=0"),
          "at2ansi: cannot read input 'in.txt': Input/output error\n", "precious"},
         // An empty input ends cleanly and still empties the output.
         {{{"empty.txt", "out.ans"}}, "", ""},
@@ -244,7 +238,7 @@ TEST_F(Faults, MoreThanFourGibibytesStreamThroughAPipe)
         piece += (i % 16 ? std::string(60, 'a' + i % 26) : std::string("@1E@@CLS@@zz@")) + "\r\n";
     const std::string expected = Convert(piece);
     const std::size_t copies = 4608; // 4.5 GiB of input
-    std::size_t received = 0;
+    std::uint64_t received = 0;      // past what a 32-bit size counts
     bool same = true;
     auto feed = [&](int descriptor) {
         for (std::size_t i = 0; i < copies; ++i)
@@ -260,7 +254,7 @@ TEST_F(Faults, MoreThanFourGibibytesStreamThroughAPipe)
         ssize_t count;
         while ((count = read(descriptor, buffer.data(), buffer.size())) > 0) {
             for (ssize_t done = 0; done < count;) {
-                std::size_t at = received % expected.size();
+                auto at = static_cast<std::size_t>(received % expected.size());
                 std::size_t length = std::min<std::size_t>(count - done, expected.size() - at);
                 same = same && std::memcmp(buffer.data() + done, expected.data() + at, length) == 0;
                 done += static_cast<ssize_t>(length);
@@ -271,7 +265,7 @@ TEST_F(Faults, MoreThanFourGibibytesStreamThroughAPipe)
     Outcome outcome = RunWithPipes({{}}, Dir.Path, feed, drain);
     EXPECT_EQ(outcome.Status, 0);
     EXPECT_EQ(outcome.Stderr, "");
-    EXPECT_EQ(received, expected.size() * copies);
+    EXPECT_EQ(received, std::uint64_t{expected.size()} * copies);
     EXPECT_TRUE(same);
 }
 

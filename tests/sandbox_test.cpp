@@ -42,9 +42,7 @@ TEST_F(Sandbox, AWaitingRunIsConfined)
 TEST_F(Sandbox, OpeningAFileFailsWhileConverting)
 {
     WriteFile(Dir / "in.txt", "@1F@text");
-    Invocation call{{"in.txt", "out.ans"}};
-    call.Environment = {"LD_PRELOAD=" FAULT_SHIM, "AT2ANSI_PROBE_OPEN=in.txt"};
-    Outcome outcome = RunCommand(call, Dir.Path);
+    Outcome outcome = RunCommand(WithFaults({{"in.txt", "out.ans"}}, "AT2ANSI_PROBE_OPEN=in.txt"), Dir.Path);
     EXPECT_EQ(outcome.Status, 0);
     EXPECT_EQ(outcome.Stderr, "probe: open in.txt: Operation not permitted\n");
     EXPECT_EQ(ReadFile(Dir / "out.ans"), "\x1b[0;1;44mtext");

@@ -45,9 +45,19 @@ Console OpenConsole()
     return {terminal};
 }
 
-void ClearConsole(const Console& console)
+void ClearConsoleWithLine(const Console& console, std::string_view line)
 {
-    WriteToConsole(console, "\x1b[2J\x1b[H");
+    constexpr std::string_view Clear = "\x1b[2J\x1b[H";
+    char screen[256];
+    if (Clear.size() + line.size() + 1 > sizeof screen) {
+        WriteToConsole(console, Clear);
+        WriteConsoleLine(console, line);
+        return;
+    }
+    std::string_view(Clear).copy(screen, Clear.size());
+    line.copy(screen + Clear.size(), line.size());
+    screen[Clear.size() + line.size()] = '\n';
+    WriteToConsole(console, {screen, Clear.size() + line.size() + 1});
 }
 
 void WriteConsoleLine(const Console& console, std::string_view line)

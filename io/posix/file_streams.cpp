@@ -1,5 +1,6 @@
 #include "../file_streams.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -35,11 +36,24 @@ long ReadFromFile(void* context, char* block, std::size_t capacity, int& error)
     }
 }
 
-// Only a regular file is emptied; a device or a pipe has nothing to empty.
-bool EmptyRegularFile(int descriptor, int& error)
+// Notes what kind of file an opened descriptor is.
+bool NoteKind(HostFile& file, int& error)
 {
     struct stat status;
-    if (fstat(descriptor, &status) != 0 || (S_ISREG(status.st_mode) && ftruncate(descriptor, 0) != 0)) {
+    if (fstat(file.Descriptor, &status) != 0) {
+        error = errno;
+        return false;
+    }
+    file.Mode = status.st_mode;
+    file.Device = status.st_dev;
+    file.Inode = status.st_ino;
+    return true;
+}
+
+// Only a regular file is emptied; a device or a pipe has nothing to empty.
+bool EmptyRegularFile(const HostFile& file, int& error)
+{
+    if (S_ISREG(file.Mode) && ftruncate(file.Descriptor, 0) != 0) {
         error = errno;
         return false;
     }
@@ -51,7 +65,7 @@ std::size_t WriteToFile(void* context, const char* data, std::size_t size, int& 
     auto& file = *static_cast<HostFile*>(context);
     if (file.EmptyFirst) {
         file.EmptyFirst = false;
-        if (!EmptyRegularFile(file.Descriptor, error))
+        if (!EmptyRegularFile(file, error))
             return 0;
     }
     std::size_t written = 0;
@@ -90,31 +104,55 @@ bool OpenInputFile(HostFile& file, int& error)
     } else {
         file.Descriptor = open(file.Path, O_RDONLY | O_CLOEXEC);
     }
-    struct stat status;
-    if (file.Descriptor < 0 || fstat(file.Descriptor, &status) != 0) {
+    if (file.Descriptor < 0) {
         error = errno;
         return false;
     }
-    if (S_ISDIR(status.st_mode)) {
+    if (!NoteKind(file, error))
+        return false;
+    if (S_ISDIR(file.Mode)) {
         error = EISDIR;
         CloseHostFile(file, error);
         return false;
     }
-    file.MayWait = !S_ISREG(status.st_mode) && !S_ISBLK(status.st_mode);
+    file.MayWait = !S_ISREG(file.Mode) && !S_ISBLK(file.Mode);
     return true;
 }
 
 bool OpenOutputFile(HostFile& file, int& error)
 {
-    if (file.Path == nullptr)
-        return TakeStandardStream(file, STDOUT_FILENO, error);
-    file.Descriptor = open(file.Path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (file.Descriptor < 0) {
-        error = errno;
-        return false;
+    if (file.Path == nullptr) {
+        if (!TakeStandardStream(file, STDOUT_FILENO, error))
+            return false;
+    } else {
+        file.Descriptor = open(file.Path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        if (file.Descriptor < 0) {
+            error = errno;
+            return false;
+        }
+        file.EmptyFirst = true;
     }
-    file.EmptyFirst = true;
+    if (!NoteKind(file, error))
+        return false;
+#ifdef F_SETPIPE_SZ
+    // Writes of a whole block into a pipe that holds less would each wait
+    // for the reader half-way; a failure here only leaves the pipe as it is.
+    if (S_ISFIFO(file.Mode))
+        fcntl(file.Descriptor, F_SETPIPE_SZ, static_cast<int>(FileBlockSize));
+#endif
     return true;
+}
+
+std::size_t BlockSizeFor(const HostFile& file)
+{
+#ifdef F_GETPIPE_SZ
+    if (S_ISFIFO(file.Mode)) {
+        int capacity = fcntl(file.Descriptor, F_GETPIPE_SZ);
+        if (capacity > 0)
+            return std::min(FileBlockSize, static_cast<std::size_t>(capacity));
+    }
+#endif
+    return FileBlockSize;
 }
 
 bool EmptyUnwrittenOutput(HostFile& file, int& error)
@@ -122,15 +160,12 @@ bool EmptyUnwrittenOutput(HostFile& file, int& error)
     if (!file.EmptyFirst)
         return true;
     file.EmptyFirst = false;
-    return EmptyRegularFile(file.Descriptor, error);
+    return EmptyRegularFile(file, error);
 }
 
 bool IsSameFile(const HostFile& a, const HostFile& b)
 {
-    struct stat first, second;
-    return fstat(a.Descriptor, &first) == 0 && fstat(b.Descriptor, &second) == 0 &&
-           S_ISREG(first.st_mode) && S_ISREG(second.st_mode) &&
-           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    return S_ISREG(a.Mode) && S_ISREG(b.Mode) && a.Device == b.Device && a.Inode == b.Inode;
 }
 
 bool CloseHostFile(HostFile& file, int& error)

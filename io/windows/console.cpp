@@ -14,17 +14,7 @@ void WriteToConsole(const Console& console, std::string_view text)
         WriteFile(console.Handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
-} // namespace
-
-Console OpenConsole()
-{
-    // The console's own screen, whatever the standard output is bound to.
-    HANDLE screen = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, 0, nullptr);
-    return {screen == INVALID_HANDLE_VALUE ? nullptr : screen};
-}
-
-void ClearConsole(const Console& console)
+void ClearScreen(const Console& console)
 {
     CONSOLE_SCREEN_BUFFER_INFO screen;
     if (console.Handle == nullptr || !GetConsoleScreenBufferInfo(console.Handle, &screen))
@@ -35,6 +25,23 @@ void ClearConsole(const Console& console)
     FillConsoleOutputCharacterA(console.Handle, ' ', cells, home, &done);
     FillConsoleOutputAttribute(console.Handle, screen.wAttributes, cells, home, &done);
     SetConsoleCursorPosition(console.Handle, home);
+}
+
+} // namespace
+
+Console OpenConsole()
+{
+    // The console's own screen, whatever the standard output is bound to.
+    HANDLE screen = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    return {screen == INVALID_HANDLE_VALUE ? nullptr : screen};
+}
+
+// The console's screen is cleared through its own calls, not a sequence.
+void ClearConsoleWithLine(const Console& console, std::string_view line)
+{
+    ClearScreen(console);
+    WriteConsoleLine(console, line);
 }
 
 void WriteConsoleLine(const Console& console, std::string_view line)

@@ -164,6 +164,12 @@ bool EmptyUnwrittenOutput(HostFile& file, int& error)
     return EmptyDiskFile(file.Handle, error);
 }
 
+// Blocks are written whole whatever the output is; a pipe is left as it is.
+std::size_t BlockSizeFor(const HostFile&)
+{
+    return FileBlockSize;
+}
+
 bool IsSameFile(const HostFile& a, const HostFile& b)
 {
     BY_HANDLE_FILE_INFORMATION first, second;
