@@ -1,11 +1,13 @@
 // Times at2ansi against cat on inputs it makes itself: plain text, text
 // with a colour code every 10 to 20 characters, a worst case of at-signs
 // and unfinished codes, and box art, with a frame or shading character in
-// about every third character; by default and with the options. Runs
-// alternate between the two commands; each figure is the median of its
-// runs. Files are read from the page cache and the output goes to /dev/null.
+// about every third character; by default and with the options, into
+// /dev/null and through a pipe; then a folder of small files, one process
+// for each, and a second build of at2ansi (such as the portable one) when
+// one is named. Runs alternate between the two commands; each figure is the
+// median of its runs. Files are read from the page cache.
 //
-//   throughput [MEBIBYTES [RUNS]]     (defaults: 256 and 7)
+//   throughput [MEBIBYTES [RUNS [OTHER_AT2ANSI]]]     (defaults: 256 and 7)
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <random>
 #include <string>
 #include <sys/resource.h>
@@ -29,10 +32,13 @@ struct Timing {
     long PeakKibibytes;
 };
 
-// Runs a command with no terminal, its output to /dev/null.
+// Runs a command with no terminal, its output to /dev/null. A child's peak
+// counts what it shared with this process before it ran the command, so
+// the memory this process no longer uses goes back first.
 Timing Time(const std::vector<std::string>& command)
 {
     std::fflush(stdout);
+    malloc_trim(0);
     auto start = std::chrono::steady_clock::now();
     pid_t child = fork();
     if (child == 0) {
@@ -135,6 +141,114 @@ void MakeInput(const fs::path& path, Maker maker, std::size_t size)
         out.write(block.data(), static_cast<std::streamsize>(std::min(block.size(), size - written)));
 }
 
+// The median seconds of each command, run in turn, and the highest peak of
+// the first.
+struct Pair {
+    double Ours, Theirs;
+    long PeakKibibytes;
+};
+
+Pair TimePair(const std::vector<std::string>& ours, const std::vector<std::string>& theirs, int runs)
+{
+    std::vector<double> ourTimes, theirTimes;
+    long peak = 0;
+    Time(theirs); // the input into the page cache
+    for (int run = 0; run < runs; ++run) {
+        theirTimes.push_back(Time(theirs).Seconds);
+        Timing timing = Time(ours);
+        ourTimes.push_back(timing.Seconds);
+        peak = std::max(peak, timing.PeakKibibytes);
+    }
+    return {Median(ourTimes), Median(theirTimes), peak};
+}
+
+std::vector<std::string> Shell(const std::string& line)
+{
+    return {"sh", "-c", line};
+}
+
+std::string Quoted(const fs::path& path)
+{
+    return "'" + path.string() + "'";
+}
+
+void PrintRow(const char* input, const char* how, double megabytes, const Pair& pair)
+{
+    double catRate = megabytes / pair.Theirs, ourRate = megabytes / pair.Ours;
+    std::printf("%-11s %-12s %10.0f %13.0f %9.2f %10ld\n", input, how, catRate, ourRate, ourRate / catRate,
+                pair.PeakKibibytes);
+}
+
+struct Input {
+    const char* Name;
+    Maker Make;
+    const char* Options; // empty for none
+};
+
+void TimeInputs(const std::string& at2ansi, const fs::path& dir, std::size_t mebibytes, int runs)
+{
+    const Input inputs[] = {
+        {"plain", PlainPiece, ""},      {"code-dense", DensePiece, ""},     {"worst case", WorstPiece, ""},
+        {"plain", PlainPiece, "-u"},    {"code-dense", DensePiece, "-u"},   {"worst case", WorstPiece, "-u"},
+        {"box art", BoxArtPiece, "-u"}, {"code-dense", DensePiece, "--vga"},
+    };
+    std::printf("%-11s %-12s %10s %13s %9s %10s\n", "input", "options", "cat MB/s", "at2ansi MB/s", "ratio",
+                "peak KiB");
+    double megabytes = static_cast<double>(mebibytes << 20) / 1e6;
+    fs::path file = dir / "input";
+    Maker made = nullptr;
+    for (const Input& input : inputs) {
+        if (input.Make != made)
+            MakeInput(file, input.Make, mebibytes << 20);
+        made = input.Make;
+        std::vector<std::string> command{at2ansi, file.string(), "/dev/null"};
+        if (*input.Options)
+            command.insert(command.begin() + 1, input.Options);
+        PrintRow(input.Name, *input.Options ? input.Options : "-", megabytes,
+                 TimePair(command, {"cat", file.string()}, runs));
+    }
+    // Through a pipe, which cat fills in pieces larger than it holds.
+    for (const Input& input : {inputs[0], inputs[1]}) {
+        MakeInput(file, input.Make, mebibytes << 20);
+        PrintRow(input.Name, "| cat", megabytes,
+                 TimePair(Shell(at2ansi + " " + Quoted(file) + " | cat > /dev/null"),
+                          Shell("cat " + Quoted(file) + " | cat > /dev/null"), runs));
+    }
+    fs::path small = dir / "small";
+    MakeInput(small, DensePiece, 1u << 20);
+    std::printf("peak KiB for a 1 MiB code-dense input: %ld\n", Time({at2ansi, small.string(), "/dev/null"}).PeakKibibytes);
+}
+
+// A folder of screens converted one process each, as a shell loop does it:
+// what the user of small files waits for is mostly the start of a process.
+void TimeSmallFiles(const std::string& at2ansi, const fs::path& dir, int runs)
+{
+    constexpr int Files = 2000;
+    fs::path folder = dir / "screens";
+    fs::create_directories(folder);
+    std::mt19937 random(4096);
+    for (int i = 0; i < Files; ++i)
+        std::ofstream(folder / (std::to_string(i) + ".txt"), std::ios::binary) << DensePiece(random).substr(0, 4096);
+    auto loop = [&](const std::string& convert) {
+        return Shell("for f in " + Quoted(folder) + "/*.txt; do " + convert + "; done");
+    };
+    Pair pair = TimePair(loop(at2ansi + " \"$f\" \"$f.ans\""), loop("cat \"$f\" > \"$f.ans\""), runs);
+    std::printf("%d files of 4 KiB, one process each: cat %.0f us, at2ansi %.0f us a file, time ratio %.2f\n",
+                Files, pair.Theirs / Files * 1e6, pair.Ours / Files * 1e6, pair.Ours / pair.Theirs);
+}
+
+// Another build of at2ansi, such as the portable one, against cat.
+void TimeOtherBuild(const std::string& other, const fs::path& dir, std::size_t mebibytes, int runs)
+{
+    std::printf("%s:\n", other.c_str());
+    double megabytes = static_cast<double>(mebibytes << 20) / 1e6;
+    fs::path file = dir / "input";
+    for (const Input& input : {Input{"plain", PlainPiece, ""}, Input{"code-dense", DensePiece, ""}}) {
+        MakeInput(file, input.Make, mebibytes << 20);
+        PrintRow(input.Name, "-", megabytes, TimePair({other, file.string(), "/dev/null"}, {"cat", file.string()}, runs));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -144,46 +258,9 @@ int main(int argc, char** argv)
     std::string at2ansi = (fs::path(argv[0]).parent_path() / ".." / "at2ansi").string();
     fs::path dir = fs::temp_directory_path() / ("at2ansi-bench-" + std::to_string(getpid()));
     fs::create_directories(dir);
-
-    struct Input {
-        const char* Name;
-        Maker Make;
-        const char* Options; // empty for none
-    };
-    const Input inputs[] = {
-        {"plain", PlainPiece, ""},      {"code-dense", DensePiece, ""},     {"worst case", WorstPiece, ""},
-        {"plain", PlainPiece, "-u"},    {"code-dense", DensePiece, "-u"},   {"worst case", WorstPiece, "-u"},
-        {"box art", BoxArtPiece, "-u"}, {"code-dense", DensePiece, "--vga"},
-    };
-
-    std::printf("%-11s %-8s %10s %13s %9s %10s\n", "input", "options", "cat MB/s", "at2ansi MB/s", "ratio",
-                "peak KiB");
-    Maker made = nullptr;
-    fs::path file = dir / "input";
-    for (const Input& input : inputs) {
-        if (input.Make != made)
-            MakeInput(file, input.Make, mebibytes << 20);
-        made = input.Make;
-        std::vector<std::string> command{at2ansi, file.string(), "/dev/null"};
-        if (*input.Options)
-            command.insert(command.begin() + 1, input.Options);
-        std::vector<double> cat, ours;
-        long peak = 0;
-        Time({"cat", file.string()}); // into the page cache
-        for (int run = 0; run < runs; ++run) {
-            cat.push_back(Time({"cat", file.string()}).Seconds);
-            Timing timing = Time(command);
-            ours.push_back(timing.Seconds);
-            peak = std::max(peak, timing.PeakKibibytes);
-        }
-        double megabytes = static_cast<double>(mebibytes << 20) / 1e6;
-        double catRate = megabytes / Median(cat), ourRate = megabytes / Median(ours);
-        std::printf("%-11s %-8s %10.0f %13.0f %9.2f %10ld\n", input.Name, *input.Options ? input.Options : "-",
-                    catRate, ourRate, ourRate / catRate, peak);
-    }
-
-    fs::path small = dir / "small";
-    MakeInput(small, DensePiece, 1u << 20);
-    std::printf("peak KiB for a 1 MiB code-dense input: %ld\n", Time({at2ansi, small.string(), "/dev/null"}).PeakKibibytes);
+    TimeInputs(at2ansi, dir, mebibytes, runs);
+    TimeSmallFiles(at2ansi, dir, runs);
+    if (argc > 3)
+        TimeOtherBuild(argv[3], dir, mebibytes, runs);
     fs::remove_all(dir);
 }
