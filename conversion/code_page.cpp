@@ -1,11 +1,15 @@
 #include "code_page.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace at2ansi {
 
-const std::array<char32_t, 128> Cp437Upper = {
+namespace {
+
+// The Unicode character of each byte 128 to 255 of code page 437.
+constexpr std::array<char32_t, 128> Cp437Upper = {
     0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
     0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,
     0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
@@ -16,14 +20,12 @@ const std::array<char32_t, 128> Cp437Upper = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-namespace {
-
 // A byte's UTF-8 form in the low three bytes of a word, its length in the
 // high byte, so that writing one is a single store.
 constexpr std::uint32_t LengthShift = 24;
 constexpr std::uint32_t FormBytes = (1u << LengthShift) - 1;
 
-std::uint32_t Encode(char32_t c)
+constexpr std::uint32_t Encode(char32_t c)
 {
     if (c < 0x80)
         return c | 1u << LengthShift;
@@ -32,7 +34,7 @@ std::uint32_t Encode(char32_t c)
     return (0xE0 | c >> 12) | (0x80 | (c >> 6 & 0x3F)) << 8 | (0x80 | (c & 0x3F)) << 16 | 3u << LengthShift;
 }
 
-const std::array<std::uint32_t, 256> Utf8Forms = [] {
+constexpr std::array<std::uint32_t, 256> Utf8Forms = [] {
     std::array<std::uint32_t, 256> forms{};
     for (char32_t c = 0; c < 256; ++c)
         forms[c] = Encode(c < 128 ? c : Cp437Upper[c - 128]);

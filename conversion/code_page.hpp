@@ -7,15 +7,11 @@
 
 #include "../io/output_stream.hpp"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
 namespace at2ansi {
-
-// The Unicode character of each byte 128 to 255 of code page 437.
-extern const std::array<char32_t, 128> Cp437Upper;
 
 // A sink that writes bytes above 127 in UTF-8 to the sink it wraps. It keeps
 // the inner sink's rule: what it reports written is whole bytes of the text,
