@@ -89,17 +89,18 @@ std::string PlainPiece(std::mt19937& random)
     return Words(random, 4096);
 }
 
-std::string DensePiece(std::mt19937& random)
+// A colour code of two random digits.
+std::string RandomCode(std::mt19937& random)
 {
     const char* hex = "0123456789ABCDEF";
+    return {'@', hex[random() % 16], hex[random() % 16], '@'};
+}
+
+std::string DensePiece(std::mt19937& random)
+{
     std::string piece;
-    while (piece.size() < 4096) {
-        piece += '@';
-        piece += hex[random() % 16];
-        piece += hex[random() % 16];
-        piece += '@';
-        piece += Words(random, 6 + random() % 11);
-    }
+    while (piece.size() < 4096)
+        piece += RandomCode(random) + Words(random, 6 + random() % 11);
     return piece;
 }
 
@@ -116,13 +117,9 @@ std::string BoxArtPiece(std::mt19937& random)
 {
     // Code page 437's frames and shading, as old screens draw them.
     const char* art = "\xc9\xcd\xbb\xba\xc8\xbc\xc4\xb3\xda\xbf\xc0\xd9\xb0\xb1\xb2\xdb";
-    const char* hex = "0123456789ABCDEF";
     std::string piece;
     while (piece.size() < 4096) {
-        piece += '@';
-        piece += hex[random() % 16];
-        piece += hex[random() % 16];
-        piece += '@';
+        piece += RandomCode(random);
         for (int i = 0; i < 24; ++i)
             piece += random() % 3 ? "board  sysop"[random() % 12] : art[random() % 16];
     }
