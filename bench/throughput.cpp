@@ -99,8 +99,10 @@ std::string RandomCode(std::mt19937& random)
 std::string DensePiece(std::mt19937& random)
 {
     std::string piece;
-    while (piece.size() < 4096)
-        piece += RandomCode(random) + Words(random, 6 + random() % 11);
+    while (piece.size() < 4096) {
+        piece += RandomCode(random);
+        piece += Words(random, 6 + random() % 11);
+    }
     return piece;
 }
 
