@@ -41,8 +41,8 @@ bool OpenInputFile(HostFile& file, int& error);
 // write, or EmptyUnwrittenOutput at the end.
 bool OpenOutputFile(HostFile& file, int& error);
 
-// Empties an output file that nothing was written to, as a run whose input
-// ended cleanly does.
+// Empties an output file that nothing was written to yet: before its first
+// write, and at the end of a run whose input ended cleanly.
 bool EmptyUnwrittenOutput(HostFile& file, int& error);
 
 // How much to hand to the output at a time: a whole block, or what a pipe

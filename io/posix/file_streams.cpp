@@ -63,11 +63,8 @@ bool EmptyRegularFile(const HostFile& file, int& error)
 std::size_t WriteToFile(void* context, const char* data, std::size_t size, int& error)
 {
     auto& file = *static_cast<HostFile*>(context);
-    if (file.EmptyFirst) {
-        file.EmptyFirst = false;
-        if (!EmptyRegularFile(file, error))
-            return 0;
-    }
+    if (!EmptyUnwrittenOutput(file, error))
+        return 0;
     std::size_t written = 0;
     while (written < size) {
         ssize_t count = write(file.Descriptor, data + written, size - written);

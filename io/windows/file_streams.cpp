@@ -92,11 +92,8 @@ std::size_t WriteToFile(void* context, const char* data, std::size_t size, int& 
 {
     auto& file = *static_cast<HostFile*>(context);
     HANDLE handle = file.Handle;
-    if (file.EmptyFirst) {
-        file.EmptyFirst = false;
-        if (!EmptyDiskFile(handle, error))
-            return 0;
-    }
+    if (!EmptyUnwrittenOutput(file, error))
+        return 0;
     std::size_t written = 0;
     while (written < size) {
         DWORD count = 0;
