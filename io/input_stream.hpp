@@ -49,6 +49,14 @@ InputStream SourceInput(InputSource source, char* block, std::size_t capacity,
 // are none: the input is over or the read failed.
 bool RefillInput(InputStream& input);
 
+// Whether the code at `at` may need characters past `end`: all but one
+// closed by its third character after the at-sign, as @1F@ is.
+inline bool CodeMayRunOn(const char* at, const char* end)
+{
+    auto left = static_cast<std::size_t>(end - at);
+    return left < LongestCode && !(left >= LongestCode - 1 && at[LongestCode - 2] == '@');
+}
+
 // The end test: true when there is no next character, when the next one is
 // a Ctrl-Z, or once a failure has been latched. Consumes nothing. A text
 // that comes in pieces also stops at an at-sign whose code may run on into
@@ -59,7 +67,7 @@ inline bool InputAtEnd(InputStream& input)
         return true;
     if (input.Next == input.End && !RefillInput(input))
         return true;
-    if (input.MoreToCome && *input.Next == '@' && static_cast<std::size_t>(input.End - input.Next) < LongestCode)
+    if (input.MoreToCome && *input.Next == '@' && CodeMayRunOn(input.Next, input.End))
         return true;
     return *input.Next == CtrlZ;
 }

@@ -72,6 +72,18 @@ TEST(Library, ASinkTakesTheSameBytesAsAString)
     EXPECT_EQ(joined, at2ansi::Convert(text));
 }
 
+TEST(Library, ACodeClosedAtTheEndOfAPieceIsConvertedAtOnce)
+{
+    at2ansi::Converter converter;
+    std::string converted;
+    converter.ConvertPiece("text @1F@", converted);
+    EXPECT_EQ(converted, "text \x1b[0;1;44m");
+    converter.ConvertPiece("@1Fx", converted); // may yet be closed by the next piece
+    EXPECT_EQ(converted, "text \x1b[0;1;44m");
+    converter.ConvertPiece("@", converted);
+    EXPECT_EQ(converted, "text \x1b[0;1;44m\x1b[0;1;44m");
+}
+
 TEST(Library, AFinishedConverterStartsANewText)
 {
     at2ansi::Converter converter;
