@@ -55,25 +55,31 @@ TEST_F(Faults, AWriteThatFailsPartWayKeepsWhatWasWritten)
 
 TEST_F(Faults, AWriteThatFailsOnceLeavesACleanPrefix)
 {
-    const std::string text = Screens(600000);
-    const std::string converted = Convert(text);
+    // Screens framed in code page 437, whose UTF-8 forms under -u take three
+    // bytes each: the failure at an odd byte cuts one of them.
+    std::string text;
+    while (text.size() < 600000)
+        text += "\xc9\xcd\xcd\xbb@1E@" + Screens(60) + "\xb0\xb1\xb2";
     WriteFile(Dir / "in.txt", text);
     struct Case {
         Invocation Call;
         std::string Message, Written;
+        Options Conversion;
     };
     const Case cases[] = {
         {{{"in.txt", "out.ans"}}, "at2ansi: cannot write output 'out.ans': Resource temporarily unavailable\n",
-         "out.ans"},
-        {{{"in.txt"}}, "at2ansi: cannot write standard output: Resource temporarily unavailable\n", ".stdout"},
+         "out.ans", {}},
+        {{{"in.txt"}}, "at2ansi: cannot write standard output: Resource temporarily unavailable\n", ".stdout", {}},
+        {{{"-u", "in.txt", "out.ans"}},
+         "at2ansi: cannot write output 'out.ans': Resource temporarily unavailable\n", "out.ans", {.Utf8 = true}},
     };
     for (const Case& c : cases) {
-        Outcome outcome = Run(WithFaults(c.Call, "AT2ANSI_FAIL_WRITE_AT=300000"));
+        Outcome outcome = Run(WithFaults(c.Call, "AT2ANSI_FAIL_WRITE_AT=300001"));
         EXPECT_EQ(outcome.Status, 1);
         EXPECT_EQ(outcome.Stderr, c.Message);
         std::string written = ReadFile(Dir / c.Written);
-        EXPECT_GE(written.size(), 300000u) << c.Written;
-        EXPECT_TRUE(StartsWith(converted, written)) << c.Written;
+        EXPECT_GE(written.size(), 300001u) << c.Call.Args[0];
+        EXPECT_TRUE(StartsWith(Convert(text, c.Conversion), written)) << c.Call.Args[0];
     }
 }
 
