@@ -469,6 +469,96 @@ unsigned ConvertWindow(const char* window, WindowStops stops, char*& out, bool& 
     return CodeStarts;
 }
 
+// Most windows of code-dense text are clean: each of their at-signs opens or
+// closes a colour code of four characters, @ digit digit @, and they hold no
+// Ctrl-Z. Bit arithmetic on the stops tells them, and converts their codes
+// with no test of their own: a window of them is a run, a colour text, a
+// run, and so on.
+constexpr unsigned ColourCodeLength = LongestCode - 1;
+
+struct CleanWindow {
+    std::uint64_t Openers; // the at-signs that open its codes
+    unsigned Length;       // the characters it takes: 0 when it is not clean
+};
+
+// A code is an opener and its closer three places on, with no at-sign
+// between; openers are the at-signs with none three places before. The
+// window is clean when the other at-signs are exactly their closers and no
+// two openers stand within three places. A code cut by the window's end,
+// its opener in the last three places, ends the window before it. Whether
+// the two characters of each code are digits is told by converting it.
+constexpr CleanWindow FindCleanCodes(WindowStops stops)
+{
+    constexpr unsigned closer = ColourCodeLength - 1, firstCut = Window - closer;
+    std::uint64_t openers = stops.AtSigns & ~(stops.AtSigns << closer);
+    // With no opener cut, the bit past the cut ones gives the whole window.
+    std::uint64_t cut = openers >> firstCut | std::uint64_t{1} << closer;
+    auto length = firstCut + static_cast<unsigned>(std::countr_zero(cut));
+    std::uint64_t kept = ~std::uint64_t{0} >> (Window - length);
+    openers &= kept;
+    bool paired = (openers | openers << closer) == (stops.AtSigns & kept);
+    bool apart = (openers & (openers << 1 | openers << 2)) == 0;
+    if (stops.CtrlZs != 0 || !paired || !apart)
+        return {0, 0};
+    return {openers, length};
+}
+
+// The stops of a text of at most one window, for the checks below.
+constexpr WindowStops StopsOf(std::string_view text)
+{
+    WindowStops stops{0, 0};
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        stops.AtSigns |= std::uint64_t{text[i] == AtSign} << i;
+        stops.CtrlZs |= std::uint64_t{text[i] == CtrlZ} << i;
+    }
+    return stops;
+}
+
+constexpr unsigned CleanLength(std::string_view text)
+{
+    return FindCleanCodes(StopsOf(text)).Length;
+}
+
+// The same with the text at the window's end and plain text before it.
+constexpr unsigned CleanLengthEndingIn(std::string_view text)
+{
+    WindowStops stops = StopsOf(text);
+    auto shift = static_cast<unsigned>(Window - text.size());
+    return FindCleanCodes({stops.AtSigns << shift, stops.CtrlZs << shift}).Length;
+}
+static_assert(CleanLength("@1F@ text @07@@8a@ more") == Window && CleanLength("@ZZ@") == Window);
+static_assert(CleanLength("@1F@ a@b") == 0 && CleanLength("@1Fx@") == 0 && CleanLength("@CLS@") == 0);
+static_assert(CleanLength("@1F@@") == 0 && CleanLength("@1@@2@") == 0 && CleanLength("@1F@\x1a") == 0);
+static_assert(CleanLengthEndingIn("@1F@") == Window && CleanLengthEndingIn("@1F@@1F") == Window - 3);
+static_assert(CleanLengthEndingIn("@1F@@") == Window - 1 && CleanLengthEndingIn("@1F@x") == Window);
+static_assert(CleanLengthEndingIn("@1F@@1F@x") == Window && CleanLengthEndingIn("@@1F") == 0);
+
+// Converts a clean window, as far as its Length. False, with nothing
+// converted, when a code lacks its two digits: the usual way then takes
+// the window, writing over what this wrote.
+template <const auto& Texts>
+bool ConvertCleanWindow(const char* window, CleanWindow clean, char*& out, bool& colourSet)
+{
+    char* to = out;
+    unsigned done = 0, slots = 0;
+    for (std::uint64_t left = clean.Openers; left != 0; left &= left - 1) {
+        auto at = static_cast<unsigned>(std::countr_zero(left));
+        to = CopyRun(to, window + done, at - done);
+        auto c = reinterpret_cast<const unsigned char*>(window + at);
+        unsigned slot = ColourSlot(c[1], c[2]);
+        slots |= slot;
+        to = CopyText(to, Texts.Colours[slot & 255]);
+        done = at + ColourCodeLength;
+    }
+    to = CopyRun(to, window + done, clean.Length - done);
+    if ((slots & NotColourSlot) != 0)
+        return false;
+    out = to;
+    if constexpr (Texts.NotesColour)
+        colourSet = true;
+    return true;
+}
+
 // Where a sweep through one stretch of the output's room stopped.
 struct Sweep {
     const char* Next;     // the first character not converted
@@ -490,7 +580,11 @@ Sweep SweepRoom(const char* next, const char* last, std::span<char> room, bool& 
     while (next <= last && !reachedCtrlZ && out <= outLimit) {
         WindowStops stops = StopsIn(next);
         if ((stops.AtSigns | stops.CtrlZs) != 0) {
-            next += ConvertWindow<Texts>(next, stops, out, reachedCtrlZ, colourSet);
+            CleanWindow clean = FindCleanCodes(stops);
+            if (clean.Length != 0 && ConvertCleanWindow<Texts>(next, clean, out, colourSet))
+                next += clean.Length;
+            else
+                next += ConvertWindow<Texts>(next, stops, out, reachedCtrlZ, colourSet);
             continue;
         }
         // Plain text is looked through a window at a time while it holds no

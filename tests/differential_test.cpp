@@ -83,6 +83,44 @@ TEST(Differential, InputInPiecesAndSmallBlocksMatchesTheModel)
     }
 }
 
+// Code-dense text as real screens have it, a colour code every few
+// characters, so that most windows are clean (each at-sign opening or
+// closing a colour code). With `flaws`, now and then a token that spoils
+// its window: a code without digits, a lone or doubled at-sign, a clear,
+// a five-character code, a code cut short, or a Ctrl-Z.
+std::string CodeDenseInput(std::mt19937& random, std::size_t length, bool flaws)
+{
+    static const std::string digits = "0123456789abcdefABCDEF", plain = "ab xyz\r\n\x80\xdb";
+    static const std::string spoilers[] = {"@1x@", "@", "@@", "@CLS@", "@12x@", "@1", "\x1a", "@Z1@"};
+    std::string text;
+    while (text.size() < length) {
+        if (flaws && random() % 40 == 0)
+            text += spoilers[random() % std::size(spoilers)];
+        text += {'@', digits[random() % digits.size()], digits[random() % digits.size()], '@'};
+        for (std::size_t run = random() % 9; run > 0; --run)
+            text += plain[random() % plain.size()];
+    }
+    return text;
+}
+
+TEST(Differential, CodeDenseTextMatchesTheModel)
+{
+    const Options optionSets[] = {{}, {.Utf8 = true}, {.Vga = true}};
+    std::mt19937 random(8);
+    for (const Options& options : optionSets)
+        for (int round = 0; round < 600; ++round) {
+            std::string text = CodeDenseInput(random, random() % 3000, round % 2 == 1);
+            std::string expected = ModelConvert(text, options);
+            ASSERT_EQ(Convert(text, options), expected) << "round " << round;
+            // Input blocks of any size cut windows at every place.
+            std::size_t blockSize = 60 + random() % 400;
+            ASSERT_EQ(ConvertThroughBlocks(text, blockSize, 2000, [&] { return std::size_t{1} + random() % 700; },
+                                           options),
+                      expected)
+                << "round " << round << ", blocks of " << blockSize;
+        }
+}
+
 // Converts through the public streaming form, cut at random places.
 std::string ConvertInRandomPieces(std::string_view text, std::mt19937& random)
 {
