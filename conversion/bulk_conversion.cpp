@@ -556,8 +556,9 @@ bool ConvertCleanWindow(const char* window, CleanWindow clean, char*& out, bool&
     if ((slots & NotColourSlot) != 0)
         return false;
     out = to;
+    // A window may hold no code at all, its one at-sign cut by its end.
     if constexpr (Texts.NotesColour)
-        colourSet = true;
+        colourSet |= clean.Openers != 0;
     return true;
 }
 

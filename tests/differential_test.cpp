@@ -121,6 +121,19 @@ TEST(Differential, CodeDenseTextMatchesTheModel)
         }
 }
 
+// A window may end in the first characters of a code and hold no other:
+// no colour has been set, so the options' closing reset must not follow.
+TEST(Differential, CodesAtEachPlaceOfAWindowMatchTheModel)
+{
+    const Options optionSets[] = {{}, {.Utf8 = true}, {.Vga = true}};
+    for (const Options& options : optionSets)
+        for (const std::string code : {"@ZZ@", "@1F@", "@CLS@", "@@"})
+            for (std::size_t offset = 0; offset < 130; ++offset) {
+                std::string text = std::string(offset, 'p') + code + std::string(100, 'q');
+                ASSERT_EQ(Convert(text, options), ModelConvert(text, options)) << text;
+            }
+}
+
 // Converts through the public streaming form, cut at random places.
 std::string ConvertInRandomPieces(std::string_view text, std::mt19937& random)
 {
