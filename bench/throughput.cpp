@@ -3,8 +3,8 @@
 // and unfinished codes, and box art, with a frame or shading character in
 // about every third character; by default and with the options, into
 // /dev/null and through a pipe; then a folder of small files, one process
-// for each, and a second build of at2ansi (such as the portable one) when
-// one is named. Runs alternate between the two commands; each figure is the
+// for each; all that again, without the options, for a second build of
+// at2ansi (the portable one, or an older one) when one is named. Runs alternate between the two commands; each figure is the
 // median of its runs. Files are read from the page cache.
 //
 //   throughput [MEBIBYTES [RUNS [OTHER_AT2ANSI]]]     (defaults: 256 and 7)
@@ -184,7 +184,9 @@ struct Input {
     const char* Options; // empty for none
 };
 
-void TimeInputs(const std::string& at2ansi, const fs::path& dir, std::size_t mebibytes, int runs)
+// Every input, or with `withOptions` false those without options, which an
+// older build takes too.
+void TimeInputs(const std::string& at2ansi, const fs::path& dir, std::size_t mebibytes, int runs, bool withOptions)
 {
     const Input inputs[] = {
         {"plain", PlainPiece, ""},      {"code-dense", DensePiece, ""},     {"worst case", WorstPiece, ""},
@@ -197,6 +199,8 @@ void TimeInputs(const std::string& at2ansi, const fs::path& dir, std::size_t meb
     fs::path file = dir / "input";
     Maker made = nullptr;
     for (const Input& input : inputs) {
+        if (*input.Options && !withOptions)
+            continue;
         if (input.Make != made)
             MakeInput(file, input.Make, mebibytes << 20);
         made = input.Make;
@@ -236,18 +240,6 @@ void TimeSmallFiles(const std::string& at2ansi, const fs::path& dir, int runs)
                 Files, pair.Theirs / Files * 1e6, pair.Ours / Files * 1e6, pair.Ours / pair.Theirs);
 }
 
-// Another build of at2ansi, such as the portable one, against cat.
-void TimeOtherBuild(const std::string& other, const fs::path& dir, std::size_t mebibytes, int runs)
-{
-    std::printf("%s:\n", other.c_str());
-    double megabytes = static_cast<double>(mebibytes << 20) / 1e6;
-    fs::path file = dir / "input";
-    for (const Input& input : {Input{"plain", PlainPiece, ""}, Input{"code-dense", DensePiece, ""}}) {
-        MakeInput(file, input.Make, mebibytes << 20);
-        PrintRow(input.Name, "-", megabytes, TimePair({other, file.string(), "/dev/null"}, {"cat", file.string()}, runs));
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -257,9 +249,13 @@ int main(int argc, char** argv)
     std::string at2ansi = (fs::path(argv[0]).parent_path() / ".." / "at2ansi").string();
     fs::path dir = fs::temp_directory_path() / ("at2ansi-bench-" + std::to_string(getpid()));
     fs::create_directories(dir);
-    TimeInputs(at2ansi, dir, mebibytes, runs);
+    TimeInputs(at2ansi, dir, mebibytes, runs, true);
     TimeSmallFiles(at2ansi, dir, runs);
-    if (argc > 3)
-        TimeOtherBuild(argv[3], dir, mebibytes, runs);
+    // Another build, such as the portable one or an older one, the same way.
+    if (argc > 3) {
+        std::printf("\n%s:\n", argv[3]);
+        TimeInputs(argv[3], dir, mebibytes, runs, false);
+        TimeSmallFiles(argv[3], dir, runs);
+    }
     fs::remove_all(dir);
 }
