@@ -215,15 +215,16 @@ bool AnyOf(const char* window, char a, char b)
 #endif
 
 // The stops among the 64 characters of a window, one bit per character:
-// at-signs, and Ctrl-Z characters, which end the text. A text holds one
-// Ctrl-Z at most that is ever reached, so theirs are only looked for.
+// at-signs, and Ctrl-Z characters, which end the text. As a text reaches
+// one Ctrl-Z at most, their places are worked out only in a window that
+// holds one.
 struct WindowStops {
     std::uint64_t AtSigns;
     std::uint64_t CtrlZs;
 };
 
-// Called once a window from two places, which left the compiler calling it
-// out of line: kept inline, code-dense text converts a fifth faster.
+// The compiler left this out of line; inline, code-dense text converts a
+// fifth faster.
 [[gnu::always_inline]] inline WindowStops StopsIn(const char* window)
 {
     WindowStops stops{MatchesIn(window, AtSign), 0};
