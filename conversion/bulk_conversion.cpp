@@ -37,6 +37,11 @@ static_assert(CodeStarts + LongestCode <= Window);
 static_assert(Window == 64, "a window's stops are the bits of one 64-bit mask");
 constexpr std::size_t LongRun = 16 * 1024;
 
+// The shortest code and the commonest, a colour code closed by its third
+// character, @ digit digit @; its closing at-sign stands three places on.
+constexpr unsigned ColourCodeLength = LongestCode - 1;
+constexpr unsigned CloserPlace = ColourCodeLength - 1;
+
 // The texts of the tables take `Width` bytes each, and are copied whole.
 // Runs are copied sixteen characters at a time, which may read a step past
 // the window, and a code's text may be read from the input as wide as a
@@ -50,7 +55,7 @@ constexpr std::size_t Lookahead(std::size_t width)
 
 constexpr std::size_t OutputMargin(std::size_t width)
 {
-    return Window / (LongestCode - 1) * width + width + Step;
+    return Window / ColourCodeLength * width + width + Step;
 }
 
 // The terminal's own colours fit sixteen bytes; the VGA colours in 24-bit
@@ -453,7 +458,7 @@ unsigned ConvertWindow(const char* window, WindowStops stops, char*& out, bool& 
         }
         // A third character that is an at-sign closes the code; a code so
         // closed whose two characters are digits is a colour code.
-        auto closed = static_cast<unsigned>(stops.AtSigns >> (at + 3) & 1);
+        auto closed = static_cast<unsigned>(stops.AtSigns >> (at + CloserPlace) & 1);
         auto c = reinterpret_cast<const unsigned char*>(window + at);
         unsigned slot = ColourSlot(c[1], c[2]);
         if (closed && (slot & NotColourSlot) == 0) {
@@ -477,7 +482,6 @@ unsigned ConvertWindow(const char* window, WindowStops stops, char*& out, bool& 
 // Ctrl-Z. Bit arithmetic on the stops tells them, and converts their codes
 // with no test of their own: a window of them is a run, a colour text, a
 // run, and so on.
-constexpr unsigned ColourCodeLength = LongestCode - 1;
 
 struct CleanWindow {
     std::uint64_t Openers; // the at-signs that open its codes
@@ -492,14 +496,14 @@ struct CleanWindow {
 // the two characters of each code are digits is told by converting it.
 constexpr CleanWindow FindCleanCodes(WindowStops stops)
 {
-    constexpr unsigned closer = ColourCodeLength - 1, firstCut = Window - closer;
-    std::uint64_t openers = stops.AtSigns & ~(stops.AtSigns << closer);
+    constexpr unsigned firstCut = Window - CloserPlace;
+    std::uint64_t openers = stops.AtSigns & ~(stops.AtSigns << CloserPlace);
     // With no opener cut, the bit past the cut ones gives the whole window.
-    std::uint64_t cut = openers >> firstCut | std::uint64_t{1} << closer;
+    std::uint64_t cut = openers >> firstCut | std::uint64_t{1} << CloserPlace;
     auto length = firstCut + static_cast<unsigned>(std::countr_zero(cut));
     std::uint64_t kept = ~std::uint64_t{0} >> (Window - length);
     openers &= kept;
-    bool paired = (openers | openers << closer) == (stops.AtSigns & kept);
+    bool paired = (openers | openers << CloserPlace) == (stops.AtSigns & kept);
     bool apart = (openers & (openers << 1 | openers << 2)) == 0;
     if (stops.CtrlZs != 0 || !paired || !apart)
         return {0, 0};
