@@ -36,9 +36,9 @@ bool OpenInputFile(HostFile& file, int& error);
 
 // Opens `file.Path` for writing, creating it if need be, or takes the
 // standard output. A pipe is grown to hold a whole block where the host
-// allows it (see BlockSizeFor). An existing file is not emptied yet, so that a run that
-// has nothing to write keeps it: the sink empties it before its first
-// write, or EmptyUnwrittenOutput at the end.
+// allows it (see BlockSizeFor). An existing file is not emptied yet, so
+// that a run that has nothing to write keeps it: the sink empties it before
+// its first write, or EmptyUnwrittenOutput at the end.
 bool OpenOutputFile(HostFile& file, int& error);
 
 // Empties an output file that nothing was written to yet: before its first
