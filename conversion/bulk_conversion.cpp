@@ -415,27 +415,29 @@ char* CopyText(char* out, const PaddedText<Width>& text)
     return out + text.Length;
 }
 
-// Writes what the code at `at` becomes, given its colour slot; all its
-// characters lie in the block. The text is picked by the outcome rather than
-// branched to, as at this point which one it is cannot be foreseen. Each text
-// can be copied a table's width at a time: the tables' texts take that much,
-// and pass-through characters lie in the block.
+// Writes what the code at `at` becomes; all its characters lie in the
+// block. The text is picked from an array by the outcome, not branched to,
+// as which one it is cannot be foreseen here, and with a choice of two
+// pointers the compiler branches. Each text can be copied a table's width
+// at a time: the tables' texts take that much, and pass-through characters
+// lie in the block.
 template <const auto& Texts>
-char* ConvertCode(const char* at, unsigned slot, char* out, bool& colourSet)
+char* ConvertCode(const char* at, char* out, bool& colourSet)
 {
     auto c = reinterpret_cast<const unsigned char*>(at);
     CodeKind kind = Codes.Outcomes[OutcomeSlot(Codes.Kind[c[1]], Codes.Kind[c[2]], Codes.Kind[c[3]],
                                                Codes.Kind[c[4]])];
     // Without two digits the slot is out of range; its entry is then not used.
-    const auto& colour = Texts.Colours[slot & 255];
-    const char* text = kind == CodeKind::Colour        ? colour.Chars
-                       : kind == CodeKind::ClearScreen ? Texts.ClearScreen.Chars
-                                                       : at;
-    std::size_t length = kind == CodeKind::Colour ? colour.Length : Texts.Lengths[static_cast<unsigned>(kind)];
-    std::memcpy(out, text, sizeof colour);
+    const auto& colour = Texts.Colours[ColourSlot(c[1], c[2]) & 255];
+    static_assert(static_cast<unsigned>(CodeKind::ClearScreen) == 2 && static_cast<unsigned>(CodeKind::Colour) == 3,
+                  "the arrays below are in the order of the kinds");
+    const char* const texts[] = {at, at, Texts.ClearScreen.Chars, colour.Chars};
+    const std::size_t lengths[] = {Texts.Lengths[0], Texts.Lengths[1], Texts.ClearScreen.Length, colour.Length};
+    auto k = static_cast<unsigned>(kind);
+    std::memcpy(out, texts[k], sizeof colour);
     if constexpr (Texts.NotesColour)
         colourSet |= kind == CodeKind::Colour;
-    return out + length;
+    return out + lengths[k];
 }
 
 // Converts the codes of a window whose at-signs stand in its first
@@ -456,18 +458,11 @@ unsigned ConvertWindow(const char* window, WindowStops stops, char*& out, bool& 
             reachedCtrlZ = true;
             return at;
         }
-        // A third character that is an at-sign closes the code; a code so
-        // closed whose two characters are digits is a colour code.
+        // Every code goes the same way: in text whose windows are not clean,
+        // which codes are colour codes cannot be foreseen. A third character
+        // that is an at-sign closes the code.
+        out = ConvertCode<Texts>(window + at, out, colourSet);
         auto closed = static_cast<unsigned>(stops.AtSigns >> (at + CloserPlace) & 1);
-        auto c = reinterpret_cast<const unsigned char*>(window + at);
-        unsigned slot = ColourSlot(c[1], c[2]);
-        if (closed && (slot & NotColourSlot) == 0) {
-            out = CopyText(out, Texts.Colours[slot]);
-            if constexpr (Texts.NotesColour)
-                colourSet = true;
-        } else {
-            out = ConvertCode<Texts>(window + at, slot, out, colourSet);
-        }
         done = at + LongestCode - closed;
         left &= ~std::uint64_t{0} << done;
     }
