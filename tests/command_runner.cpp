@@ -1,5 +1,6 @@
 #include "command_runner.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -63,11 +64,22 @@ void Redirect(const std::string& path, int flags, int target)
     signal(SIGPIPE, invocation.IgnoreBrokenPipe ? SIG_IGN : SIG_DFL);
     for (const std::string& variable : invocation.Environment)
         putenv(const_cast<char*>(variable.c_str()));
-    std::vector<char*> argv{const_cast<char*>(invocation.Command)};
+    std::vector<char*> argv;
+#if defined(AT2ANSI_EMULATOR)
+    // A command built for another CPU starts through its emulator.
+    std::string emulator = AT2ANSI_EMULATOR;
+    for (std::size_t at = 0; at <= emulator.size();) {
+        std::size_t end = std::min(emulator.find('|', at), emulator.size());
+        emulator[end] = '\0';
+        argv.push_back(emulator.data() + at);
+        at = end + 1;
+    }
+#endif
+    argv.push_back(const_cast<char*>(invocation.Command));
     for (const std::string& arg : invocation.Args)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
-    execv(invocation.Command, argv.data());
+    execv(argv[0], argv.data());
     _exit(127);
 }
 
