@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace at2ansi {
@@ -68,24 +69,28 @@ std::size_t AsciiPrefix(const char* data, std::size_t size)
     return at;
 }
 
-// Writes the UTF-8 form of `size` bytes to `out`; returns its length. Two
-// forms go in one eight-byte store, so `out` has seven bytes to spare.
+// Writes the UTF-8 form of `size` bytes to `out`; returns its length. Each
+// form goes in one four-byte store, so `out` has three bytes to spare. The
+// text is read eight bytes to a word: with a load for each byte, box art
+// converted a third slower.
 std::size_t Transcode(const char* data, std::size_t size, char* out)
 {
     char* const start = out;
+    auto put = [&out](unsigned char c) {
+        std::uint32_t form = Utf8Forms[c];
+        std::memcpy(out, &form, sizeof form);
+        out += form >> LengthShift;
+    };
+    constexpr bool littleEndian = std::endian::native == std::endian::little;
     std::size_t at = 0;
-    for (; at + 2 <= size; at += 2) {
-        std::uint32_t first = FormOf(data[at]), second = FormOf(data[at + 1]);
-        std::uint32_t firstLength = first >> LengthShift;
-        std::uint64_t both = (first & FormBytes) | std::uint64_t{second & FormBytes} << (8 * firstLength);
-        std::memcpy(out, &both, sizeof both);
-        out += firstLength + (second >> LengthShift);
+    for (; at + sizeof(std::uint64_t) <= size; at += sizeof(std::uint64_t)) {
+        std::uint64_t word;
+        std::memcpy(&word, data + at, sizeof word);
+        for (unsigned byte = 0; byte < sizeof word; ++byte)
+            put(static_cast<unsigned char>(word >> (littleEndian ? 8 * byte : 56 - 8 * byte)));
     }
-    if (at < size) {
-        std::uint32_t last = FormOf(data[at]);
-        std::memcpy(out, &last, sizeof last);
-        out += last >> LengthShift;
-    }
+    for (; at < size; ++at)
+        put(static_cast<unsigned char>(data[at]));
     return static_cast<std::size_t>(out - start);
 }
 
