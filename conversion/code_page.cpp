@@ -24,7 +24,6 @@ constexpr std::array<char32_t, 128> Cp437Upper = {
 // A byte's UTF-8 form in the low three bytes of a word, its length in the
 // high byte, so that writing one is a single store.
 constexpr std::uint32_t LengthShift = 24;
-constexpr std::uint32_t FormBytes = (1u << LengthShift) - 1;
 
 constexpr std::uint32_t Encode(char32_t c)
 {
