@@ -21,17 +21,26 @@ constexpr std::array<char32_t, 128> Cp437Upper = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-// A byte's UTF-8 form in the low three bytes of a word, its length in the
-// high byte, so that writing one is a single store.
-constexpr std::uint32_t LengthShift = 24;
+// A byte's UTF-8 form as a word whose bytes in memory are the form's, in
+// order, and then its length, so that writing one is a single store; the
+// next form's store writes over the length.
+constexpr bool LittleEndian = std::endian::native == std::endian::little;
+
+// The word whose bytes in memory are `first` to `fourth`.
+constexpr std::uint32_t InMemoryOrder(std::uint32_t first, std::uint32_t second, std::uint32_t third,
+                                      std::uint32_t fourth)
+{
+    return LittleEndian ? first | second << 8 | third << 16 | fourth << 24
+                        : first << 24 | second << 16 | third << 8 | fourth;
+}
 
 constexpr std::uint32_t Encode(char32_t c)
 {
     if (c < 0x80)
-        return c | 1u << LengthShift;
+        return InMemoryOrder(c, 0, 0, 1);
     if (c < 0x800)
-        return (0xC0 | c >> 6) | (0x80 | (c & 0x3F)) << 8 | 2u << LengthShift;
-    return (0xE0 | c >> 12) | (0x80 | (c >> 6 & 0x3F)) << 8 | (0x80 | (c & 0x3F)) << 16 | 3u << LengthShift;
+        return InMemoryOrder(0xC0 | c >> 6, 0x80 | (c & 0x3F), 0, 2);
+    return InMemoryOrder(0xE0 | c >> 12, 0x80 | (c >> 6 & 0x3F), 0x80 | (c & 0x3F), 3);
 }
 
 constexpr std::array<std::uint32_t, 256> Utf8Forms = [] {
@@ -40,15 +49,17 @@ constexpr std::array<std::uint32_t, 256> Utf8Forms = [] {
         forms[c] = Encode(c < 128 ? c : Cp437Upper[c - 128]);
     return forms;
 }();
+static_assert(std::bit_cast<std::array<unsigned char, 4>>(Utf8Forms[0xDB]) ==
+              std::array<unsigned char, 4>{0xE2, 0x96, 0x88, 3}); // U+2588, the full block
 
-std::uint32_t FormOf(char c)
+constexpr std::size_t LengthOf(std::uint32_t form)
 {
-    return Utf8Forms[static_cast<unsigned char>(c)];
+    return LittleEndian ? form >> 24 : form & 0xFF;
 }
 
 std::size_t FormLength(char c)
 {
-    return FormOf(c) >> LengthShift;
+    return LengthOf(Utf8Forms[static_cast<unsigned char>(c)]);
 }
 
 // How many bytes of `data` come before the first above 127. Plain text is
@@ -78,15 +89,14 @@ std::size_t Transcode(const char* data, std::size_t size, char* out)
     auto put = [&out](unsigned char c) {
         std::uint32_t form = Utf8Forms[c];
         std::memcpy(out, &form, sizeof form);
-        out += form >> LengthShift;
+        out += LengthOf(form);
     };
-    constexpr bool littleEndian = std::endian::native == std::endian::little;
     std::size_t at = 0;
     for (; at + sizeof(std::uint64_t) <= size; at += sizeof(std::uint64_t)) {
         std::uint64_t word;
         std::memcpy(&word, data + at, sizeof word);
         for (unsigned byte = 0; byte < sizeof word; ++byte)
-            put(static_cast<unsigned char>(word >> (littleEndian ? 8 * byte : 56 - 8 * byte)));
+            put(static_cast<unsigned char>(word >> (LittleEndian ? 8 * byte : 56 - 8 * byte)));
     }
     for (; at < size; ++at)
         put(static_cast<unsigned char>(data[at]));
