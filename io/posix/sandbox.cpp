@@ -56,12 +56,15 @@ constexpr int Allowed[] = {
 constexpr std::size_t AllowedCount = std::size(Allowed);
 static_assert(AllowedCount <= 255, "a jump over the other tests fits a byte");
 
-// The filter, made when the program is built: check the architecture,
-// compare the call's number with each allowed one, and answer EPERM when
-// none matched. A match jumps over the comparisons after it and the EPERM.
+// The filter, made when the program is built: check the architecture (load
+// it, compare, kill), load the call's number, compare it with each allowed
+// one, and answer EPERM when none matched. A match jumps over the
+// comparisons after it and the EPERM, to the allow.
+constexpr std::size_t FirstComparison = 4;
+
 constexpr auto BuildFilter()
 {
-    std::array<sock_filter, 3 + 1 + AllowedCount + 2> program{};
+    std::array<sock_filter, FirstComparison + AllowedCount + 2> program{};
     std::size_t at = 0;
     program[at++] = BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch));
     program[at++] = BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AT2ANSI_AUDIT_ARCH, 1, 0);
@@ -78,15 +81,19 @@ constexpr auto BuildFilter()
 
 constexpr auto Filter = BuildFilter();
 
-// Every comparison's match lands on the last instruction, the allow.
-constexpr bool MatchesAllow()
+// The comparisons start right after the number's load, and each one's
+// match lands on the last instruction, the allow.
+constexpr bool ComparisonsLeadToAllow()
 {
-    for (std::size_t at = 4; at < 4 + AllowedCount; ++at)
+    const sock_filter& load = Filter[FirstComparison - 1];
+    if (load.code != (BPF_LD | BPF_W | BPF_ABS) || load.k != offsetof(seccomp_data, nr))
+        return false;
+    for (std::size_t at = FirstComparison; at < FirstComparison + AllowedCount; ++at)
         if (at + 1 + Filter[at].jt != Filter.size() - 1)
             return false;
     return Filter.back().k == SECCOMP_RET_ALLOW;
 }
-static_assert(MatchesAllow());
+static_assert(ComparisonsLeadToAllow());
 
 } // namespace
 
