@@ -62,11 +62,13 @@ std::size_t FormLength(char c)
     return LengthOf(Utf8Forms[static_cast<unsigned char>(c)]);
 }
 
+// The top bit of each byte of a word: a byte with it set is above 127.
+constexpr std::uint64_t HighBits = 0x8080808080808080;
+
 // How many bytes of `data` come before the first above 127. Plain text is
 // looked through 64 bytes at a time, their high bits gathered in one word.
 std::size_t AsciiPrefix(const char* data, std::size_t size)
 {
-    constexpr std::uint64_t HighBits = 0x8080808080808080;
     std::size_t at = 0;
     for (; at + 64 <= size; at += 64) {
         std::uint64_t words[8];
@@ -95,6 +97,12 @@ std::size_t Transcode(const char* data, std::size_t size, char* out)
     for (; at + sizeof(std::uint64_t) <= size; at += sizeof(std::uint64_t)) {
         std::uint64_t word;
         std::memcpy(&word, data + at, sizeof word);
+        if ((word & HighBits) == 0) {
+            // Eight plain characters, as between the accented letters of prose.
+            std::memcpy(out, &word, sizeof word);
+            out += sizeof word;
+            continue;
+        }
         for (unsigned byte = 0; byte < sizeof word; ++byte)
             put(static_cast<unsigned char>(word >> (LittleEndian ? 8 * byte : 56 - 8 * byte)));
     }
