@@ -7,6 +7,7 @@
 #include "text_frame.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -92,9 +93,28 @@ static_assert(MostBytesPerFourCharacters({}) == 14 && FramingBytes({}) == 0);
 
 constexpr std::size_t MostHeldBack = at2ansi::LongestCode - 1;
 
-at2ansi::Options OptionsOf(unsigned flags)
+constexpr at2ansi::Options OptionsOf(unsigned flags)
 {
     return {.Utf8 = (flags & AT2ANSI_UTF8) != 0, .Vga = (flags & AT2ANSI_VGA) != 0};
+}
+
+// The two figures at2ansi_bound works with, for each set of flags, found
+// when the library is built rather than at every call.
+struct Bounds {
+    std::size_t PerFourCharacters;
+    std::size_t Framing;
+};
+
+constexpr auto BoundsByFlags = [] {
+    std::array<Bounds, KnownFlags + 1> bounds{};
+    for (unsigned flags = 0; flags <= KnownFlags; ++flags)
+        bounds[flags] = {MostBytesPerFourCharacters(OptionsOf(flags)), FramingBytes(OptionsOf(flags))};
+    return bounds;
+}();
+
+unsigned FlagsOf(const at2ansi::Options& options)
+{
+    return (options.Utf8 ? AT2ANSI_UTF8 : 0) | (options.Vga ? AT2ANSI_VGA : 0);
 }
 
 } // namespace
@@ -147,10 +167,11 @@ int at2ansi_finish(at2ansi_converter* converter, at2ansi_sink sink, void* contex
 
 size_t at2ansi_bound(const at2ansi_converter* converter, size_t size)
 {
-    std::size_t perFour = MostBytesPerFourCharacters(converter->Choices);
+    const Bounds& bounds = BoundsByFlags[FlagsOf(converter->Choices)];
+    std::size_t perFour = bounds.PerFourCharacters;
     // Finishing converts the characters held back, at most one code, and
     // ends the text; the start may come with either.
-    std::size_t finishing = perFour + FramingBytes(converter->Choices);
+    std::size_t finishing = perFour + bounds.Framing;
     if (size == 0)
         return finishing;
     // The held-back characters may make a code with the first new ones.
