@@ -54,6 +54,20 @@ bool Overlaps(std::string_view piece, const std::string& text)
            !before(piece.data() + piece.size(), text.data() + 1);
 }
 
+// Hands `work` a sink that appends to `converted`; should appending throw,
+// `converted` goes back to the length it had.
+template <typename Work>
+void AppendOrRollBack(std::string& converted, Work work)
+{
+    std::size_t before = converted.size();
+    try {
+        work([&](std::string_view text) { converted.append(text); });
+    } catch (...) {
+        converted.resize(before);
+        throw;
+    }
+}
+
 } // namespace
 
 std::string Convert(std::string_view text, const Options& options)
@@ -73,26 +87,12 @@ void Converter::ConvertPiece(std::string_view piece, std::string& converted)
         ConvertPiece(std::string(piece), converted);
         return;
     }
-    std::size_t before = converted.size();
-    auto append = [&](std::string_view text) { converted.append(text); };
-    try {
-        ConvertPiece(piece, append);
-    } catch (...) {
-        converted.resize(before);
-        throw;
-    }
+    AppendOrRollBack(converted, [&](auto append) { ConvertPiece(piece, append); });
 }
 
 void Converter::Finish(std::string& converted)
 {
-    std::size_t before = converted.size();
-    auto append = [&](std::string_view text) { converted.append(text); };
-    try {
-        Finish(append);
-    } catch (...) {
-        converted.resize(before);
-        throw;
-    }
+    AppendOrRollBack(converted, [&](auto append) { Finish(append); });
 }
 
 void Converter::ConvertTo(std::string_view piece, SinkRef sink)
