@@ -134,8 +134,9 @@ void CloseOutput(HostFile& file, OutputStream& output, bool inputEndedCleanly)
         LatchFailure(*output.Latch, output.Failure, "close", error);
 }
 
-// Opens both files, confines the process, converts, closes both. An input that cannot be opened
-// or read, or an output that is the input itself, leaves the output untouched.
+// Opens both files, confines the process, converts, closes both. An input
+// that cannot be opened or read, or an output that is the input itself,
+// leaves the output untouched.
 int RunConversion(HostFile& inputFile, HostFile& outputFile, const Options& options)
 {
     int error = 0;
@@ -195,9 +196,8 @@ int main(int argc, char** argv)
     HostFile outputFile{line.OutputPath};
 
     Console console = OpenConsole();
-    if (!line.Quiet) {
+    if (!line.Quiet)
         ClearConsoleWithLine(console, TitleLine);
-    }
 
     int status = RunConversion(inputFile, outputFile, line.Conversion);
     if (BreakWasPressed()) {
