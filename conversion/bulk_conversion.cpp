@@ -3,7 +3,8 @@
 #include "../io/input_stream.hpp"
 #include "../io/output_stream.hpp"
 #include "code_recogniser.hpp"
-#include "text_frame.hpp"
+#include "code_tables.hpp"
+#include "window_stops.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -13,16 +14,6 @@
 #include <span>
 #include <string_view>
 
-// AT2ANSI_NO_SIMD builds the portable sweep, which hosts without SSE2 or
-// NEON take, on any host.
-#if !defined(AT2ANSI_NO_SIMD) && defined(__SSE2__)
-#define AT2ANSI_SSE2
-#include <emmintrin.h>
-#elif !defined(AT2ANSI_NO_SIMD) && defined(__ARM_NEON) && defined(__aarch64__)
-#define AT2ANSI_NEON
-#include <arm_neon.h>
-#endif
-
 namespace at2ansi {
 
 namespace {
@@ -31,10 +22,8 @@ namespace {
 // converts the codes whose at-signs stand in the first 56 of them, so that
 // every code it starts lies wholly in the window.
 constexpr std::size_t Step = 16;
-constexpr std::size_t Window = 64;
 constexpr unsigned CodeStarts = 56;
 static_assert(CodeStarts + LongestCode <= Window);
-static_assert(Window == 64, "a window's stops are the bits of one 64-bit mask");
 constexpr std::size_t LongRun = 16 * 1024;
 
 // The shortest code and the commonest, a colour code closed by its third
@@ -58,13 +47,6 @@ constexpr std::size_t OutputMargin(std::size_t width)
     return Window / ColourCodeLength * width + width + Step;
 }
 
-// The terminal's own colours fit sixteen bytes; the VGA colours in 24-bit
-// colour take more.
-constexpr std::size_t TextWidth(const Options& options)
-{
-    return options.Vga ? 48 : Step;
-}
-
 void Copy16(char* to, const char* from)
 {
     std::memcpy(to, from, Step);
@@ -79,307 +61,6 @@ char* CopyRun(char* out, const char* from, unsigned length)
         Copy16(out + done, from + done);
     return out + length;
 }
-
-// Each host finds, among the 64 characters of a window, those that are `c`,
-// one bit per character (MatchesIn), and tells whether any is `a` or `b`
-// (AnyOf), which is quicker.
-#if defined(AT2ANSI_SSE2)
-__m128i Load16(const char* chars)
-{
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars));
-}
-
-std::uint64_t MatchesIn(const char* window, char c)
-{
-    const __m128i wanted = _mm_set1_epi8(c);
-    std::uint64_t matches = 0;
-    for (unsigned step = 0; step < Window / Step; ++step) {
-        auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(Load16(window + step * Step), wanted)));
-        matches |= std::uint64_t{bits} << (step * Step);
-    }
-    return matches;
-}
-
-bool AnyOf(const char* window, char a, char b)
-{
-    const __m128i first = _mm_set1_epi8(a), second = _mm_set1_epi8(b);
-    __m128i any = _mm_setzero_si128();
-    for (unsigned step = 0; step < Window / Step; ++step) {
-        __m128i chars = Load16(window + step * Step);
-        any = _mm_or_si128(any, _mm_or_si128(_mm_cmpeq_epi8(chars, first), _mm_cmpeq_epi8(chars, second)));
-    }
-    return _mm_movemask_epi8(any) != 0;
-}
-#elif defined(AT2ANSI_NEON)
-uint8x16_t Load16(const char* chars)
-{
-    return vld1q_u8(reinterpret_cast<const std::uint8_t*>(chars));
-}
-
-// Each match keeps the one bit of its place among eight; adding neighbours
-// in pairs three times over then gathers character i into bit i % 8 of
-// byte i / 8.
-std::uint64_t MatchesIn(const char* window, char c)
-{
-    const uint8x16_t wanted = vdupq_n_u8(static_cast<std::uint8_t>(c));
-    const uint8x16_t places = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
-    uint8x16_t bits[Window / Step];
-    for (unsigned step = 0; step < Window / Step; ++step)
-        bits[step] = vandq_u8(vceqq_u8(Load16(window + step * Step), wanted), places);
-    uint8x16_t sums = vpaddq_u8(vpaddq_u8(bits[0], bits[1]), vpaddq_u8(bits[2], bits[3]));
-    return vgetq_lane_u64(vreinterpretq_u64_u8(vpaddq_u8(sums, sums)), 0);
-}
-
-bool AnyOf(const char* window, char a, char b)
-{
-    const uint8x16_t first = vdupq_n_u8(static_cast<std::uint8_t>(a));
-    const uint8x16_t second = vdupq_n_u8(static_cast<std::uint8_t>(b));
-    uint8x16_t any = vdupq_n_u8(0);
-    for (unsigned step = 0; step < Window / Step; ++step) {
-        uint8x16_t chars = Load16(window + step * Step);
-        any = vorrq_u8(any, vorrq_u8(vceqq_u8(chars, first), vceqq_u8(chars, second)));
-    }
-    return vmaxvq_u8(any) != 0;
-}
-#else
-// Without vector instructions, eight characters at a time in a 64-bit word,
-// character i in byte i.
-constexpr std::size_t WordSize = 8;
-
-constexpr std::uint64_t EachByte(unsigned char c)
-{
-    return 0x0101010101010101u * c;
-}
-
-constexpr std::uint64_t Low7Bits = EachByte(0x7F), TopBits = EachByte(0x80);
-
-// 0x80 in each byte of `word` that is `c`, 0 in every other bit. Adding 0x7F
-// to the low seven bits sets a byte's top bit unless they are all 0, and no
-// carry crosses into the next byte, so no match is ever false.
-constexpr std::uint64_t BytesEqual(std::uint64_t word, char c)
-{
-    std::uint64_t differ = word ^ EachByte(static_cast<unsigned char>(c));
-    return ~(((differ & Low7Bits) + Low7Bits) | differ | Low7Bits);
-}
-
-// Whether any byte of `word` is `c`, with fewer steps: a borrow may mark a
-// byte above a match too, but never a word without one.
-constexpr bool HasByte(std::uint64_t word, char c)
-{
-    std::uint64_t differ = word ^ EachByte(static_cast<unsigned char>(c));
-    return ((differ - EachByte(1)) & ~differ & TopBits) != 0;
-}
-
-// The top bits of the eight bytes in the low eight bits, byte i's in bit i:
-// the multiplier moves each to its place in the top byte, and no two of the
-// products meet or carry.
-constexpr std::uint64_t GatherTopBits(std::uint64_t bytes)
-{
-    return (bytes >> 7) * 0x0102040810204080u >> 56;
-}
-static_assert(GatherTopBits(BytesEqual(0x401A'00C0'0000'4000, AtSign)) == 0b1000'0010);
-static_assert(GatherTopBits(BytesEqual(0x401A'C09A'411A'4000, CtrlZ)) == 0b0100'0100);
-static_assert(HasByte(0x0000'9A00'0000'1A00, CtrlZ) && !HasByte(0x9A9A'1B19'3A5A'0000, CtrlZ));
-
-constexpr std::uint64_t ReverseBytes(std::uint64_t word)
-{
-    std::uint64_t reversed = 0;
-    for (unsigned i = 0; i < WordSize; ++i, word >>= 8)
-        reversed = reversed << 8 | (word & 0xFF);
-    return reversed;
-}
-static_assert(ReverseBytes(0x0102'0304'0506'0708) == 0x0807'0605'0403'0201);
-
-// Character i in byte i, whichever way round the host keeps a word.
-std::uint64_t LoadWord(const char* chars)
-{
-    std::uint64_t word;
-    std::memcpy(&word, chars, sizeof word);
-    if constexpr (std::endian::native == std::endian::big)
-        word = ReverseBytes(word);
-    return word;
-}
-
-std::uint64_t MatchesIn(const char* window, char c)
-{
-    std::uint64_t matches = 0;
-    for (unsigned word = 0; word < Window / WordSize; ++word)
-        matches |= GatherTopBits(BytesEqual(LoadWord(window + word * WordSize), c)) << (word * WordSize);
-    return matches;
-}
-
-bool AnyOf(const char* window, char a, char b)
-{
-    bool any = false;
-    for (unsigned word = 0; word < Window / WordSize; ++word) {
-        std::uint64_t chars = LoadWord(window + word * WordSize);
-        any |= HasByte(chars, a) | HasByte(chars, b);
-    }
-    return any;
-}
-#endif
-
-// The stops among the 64 characters of a window, one bit per character:
-// at-signs, and Ctrl-Z characters, which end the text. As a text reaches
-// one Ctrl-Z at most, their places are worked out only in a window that
-// holds one.
-struct WindowStops {
-    std::uint64_t AtSigns;
-    std::uint64_t CtrlZs;
-};
-
-// The compiler left this out of line; inline, code-dense text converts a
-// fifth faster.
-[[gnu::always_inline]] inline WindowStops StopsIn(const char* window)
-{
-    WindowStops stops{MatchesIn(window, AtSign), 0};
-    if (AnyOf(window, CtrlZ, CtrlZ)) [[unlikely]]
-        stops.CtrlZs = MatchesIn(window, CtrlZ);
-    return stops;
-}
-
-// Whether a window holds any stop, without telling where.
-bool AnyStopIn(const char* window)
-{
-    return AnyOf(window, AtSign, CtrlZ);
-}
-
-// What each code becomes, worked out by the recogniser itself when the
-// program is built, so that the sweep converts a code with a few look-ups
-// and no branch whose way cannot be foreseen. The recogniser's decisions
-// look only at which of five kinds each of the four characters after the
-// at-sign is, so one trial per combination of kinds tells them all; colour
-// sequences are then found by the values of the two digits. The
-// differential test and the fuzzer hold the sweep to a plain model, should
-// the recogniser ever look at more.
-enum class CharKind : std::uint8_t { Other, Digit, LetterL, LetterS, AtSign, Count };
-constexpr unsigned KindCount = static_cast<unsigned>(CharKind::Count);
-constexpr char KindExamples[KindCount] = {'x', '0', 'L', 'S', AtSign};
-
-constexpr CharKind KindOf(char c)
-{
-    if (c == AtSign)
-        return CharKind::AtSign;
-    if (HexDigitValue(c) >= 0)
-        return CharKind::Digit;
-    return IsLetter(c, 'L') ? CharKind::LetterL : IsLetter(c, 'S') ? CharKind::LetterS : CharKind::Other;
-}
-
-constexpr bool EachExampleStandsForItsKind()
-{
-    for (unsigned kind = 0; kind < KindCount; ++kind)
-        if (KindOf(KindExamples[kind]) != static_cast<CharKind>(kind))
-            return false;
-    return true;
-}
-static_assert(EachExampleStandsForItsKind());
-
-// A text of the tables, in `Width` bytes, so that finding one is a single
-// look-up and copying one a few moves; its length lies in the last byte.
-template <std::size_t Width>
-struct PaddedText {
-    char Chars[Width - 1];
-    std::uint8_t Length;
-};
-static_assert(sizeof(PaddedText<Step>) == Step);
-
-// Digit values carry this bit for characters that are no digit.
-constexpr std::uint16_t NoDigit = 0x100;
-constexpr unsigned NotColourSlot = NoDigit | NoDigit << 4;
-
-// How codes are recognised: the same for every option.
-struct CodeTables {
-    std::uint8_t Kind[256];           // a CharKind
-    std::uint16_t DigitValue[256];
-    CodeKind Outcomes[8 * 8 * 8 * 8]; // by the kinds of the four characters, three bits each
-};
-
-// What codes turn into, for one set of options.
-template <std::size_t Width>
-struct TextTables {
-    PaddedText<Width> Colours[16 * 16]; // by the values of the two digits
-    PaddedText<Width> ClearScreen;
-    std::uint8_t Lengths[4];            // by CodeKind, of the texts that are not colour sequences
-    std::size_t LongestText;            // of all the texts above
-    bool NotesColour;                   // whether the text's end depends on a colour being set
-};
-
-constexpr unsigned OutcomeSlot(unsigned first, unsigned second, unsigned third, unsigned fourth)
-{
-    return first << 9 | second << 6 | third << 3 | fourth;
-}
-
-constexpr CodeTables BuildCodeTables()
-{
-    CodeTables tables{};
-    for (int c = 0; c < 256; ++c) {
-        tables.Kind[c] = static_cast<std::uint8_t>(KindOf(static_cast<char>(c)));
-        std::int16_t value = HexDigitValue(static_cast<char>(c));
-        tables.DigitValue[c] = value < 0 ? NoDigit : static_cast<std::uint16_t>(value);
-    }
-    for (unsigned k1 = 0; k1 < KindCount; ++k1)
-        for (unsigned k2 = 0; k2 < KindCount; ++k2)
-            for (unsigned k3 = 0; k3 < KindCount; ++k3)
-                for (unsigned k4 = 0; k4 < KindCount; ++k4) {
-                    const char chars[LongestCode] = {AtSign, KindExamples[k1], KindExamples[k2],
-                                                     KindExamples[k3], KindExamples[k4]};
-                    tables.Outcomes[OutcomeSlot(k1, k2, k3, k4)] = RecogniseCode(chars).Kind;
-                }
-    return tables;
-}
-
-constexpr CodeTables Codes = BuildCodeTables();
-
-template <std::size_t Width>
-constexpr PaddedText<Width> SequenceOf(const Recognised& code, const Options& options, std::size_t& longest)
-{
-    SequenceText text;
-    AppendSequence(code, options, text);
-    PaddedText<Width> padded{};
-    for (std::size_t i = 0; i < text.Length && i < sizeof padded.Chars; ++i)
-        padded.Chars[i] = text.Chars[i];
-    padded.Length = static_cast<std::uint8_t>(text.Length);
-    longest = std::max(longest, text.Length);
-    return padded;
-}
-
-template <std::size_t Width>
-constexpr TextTables<Width> BuildTextTables(const Options& options)
-{
-    TextTables<Width> tables{};
-    tables.LongestText = LongestCode;
-    for (CodeKind kind : {CodeKind::FiveCharacters, CodeKind::FourCharacters})
-        tables.Lengths[static_cast<unsigned>(kind)] = static_cast<std::uint8_t>(PassedThrough(kind));
-    tables.ClearScreen = SequenceOf<Width>({CodeKind::ClearScreen, {}}, options, tables.LongestText);
-    tables.Lengths[static_cast<unsigned>(CodeKind::ClearScreen)] = tables.ClearScreen.Length;
-    const char digits[] = "0123456789ABCDEF";
-    for (int background = 0; background < 16; ++background)
-        for (int foreground = 0; foreground < 16; ++foreground) {
-            const char chars[LongestCode] = {AtSign, digits[background], digits[foreground], AtSign, 'x'};
-            tables.Colours[background << 4 | foreground] =
-                SequenceOf<Width>(RecogniseCode(chars), options, tables.LongestText);
-        }
-    tables.NotesColour = EndsWithReset(options) && !StartsWithColours(options);
-    return tables;
-}
-
-// One set of texts for each set of options, made when the program is built.
-// The VGA colours need wider entries than the terminal's own.
-constexpr Options Terminal{}, TerminalUtf8{.Utf8 = true}, Vga{.Vga = true}, VgaUtf8{.Utf8 = true, .Vga = true};
-constexpr auto TerminalTexts = BuildTextTables<TextWidth(Terminal)>(Terminal);
-constexpr auto TerminalUtf8Texts = BuildTextTables<TextWidth(TerminalUtf8)>(TerminalUtf8);
-constexpr auto VgaTexts = BuildTextTables<TextWidth(Vga)>(Vga);
-constexpr auto VgaUtf8Texts = BuildTextTables<TextWidth(VgaUtf8)>(VgaUtf8);
-
-// Every text can be copied in one move of its width, and fits the pending
-// output after the flush threshold, as the character loop needs.
-template <std::size_t Width>
-constexpr bool TextsFit(const TextTables<Width>& tables)
-{
-    return tables.LongestText < Width && FlushThreshold + tables.LongestText <= PendingCapacity;
-}
-static_assert(TextsFit(TerminalTexts) && TextsFit(TerminalUtf8Texts));
-static_assert(TextsFit(VgaTexts) && TextsFit(VgaUtf8Texts));
 
 // The sweep takes a code closed by its third character, with two digits
 // before it, for a colour code without asking the outcome table.
@@ -400,13 +81,6 @@ constexpr bool ClosedDigitPairsAreColours()
     return true;
 }
 static_assert(ClosedDigitPairsAreColours());
-
-// The slot in Colours for two digit values, with NoDigit set in it, shifted
-// or not, when either character is no digit.
-unsigned ColourSlot(unsigned char first, unsigned char second)
-{
-    return static_cast<unsigned>(Codes.DigitValue[first] << 4 | Codes.DigitValue[second]);
-}
 
 template <std::size_t Width>
 char* CopyText(char* out, const PaddedText<Width>& text)
