@@ -163,7 +163,8 @@ inline bool AnyOf(const char* window, char a, char b)
     bool any = false;
     for (unsigned word = 0; word < Window / WordSize; ++word) {
         std::uint64_t chars = LoadWord(window + word * WordSize);
-        any |= HasByte(chars, a) | HasByte(chars, b);
+        any |= HasByte(chars, a);
+        any |= HasByte(chars, b);
     }
     return any;
 }
