@@ -244,10 +244,19 @@ struct Sweep {
     bool ReachedCtrlZ;
 };
 
+// The characters after the last window of a block, too few for a window,
+// join a plain run that reaches them when none is a stop: plain text then
+// goes on in one write a block, not two.
+const char* PastPlainTail(const char* tail, const char* end)
+{
+    bool stop = std::any_of(tail, end, [](char c) { return c == AtSign || c == CtrlZ; });
+    return stop ? tail : end;
+}
+
 // Converts windows from `next` while they lie before `last` and the room
-// has space for what one window may write.
+// has space for what one window may write; `end` is the end of the block.
 template <const auto& Texts>
-Sweep SweepRoom(const char* next, const char* last, std::span<char> room, bool& colourSet)
+Sweep SweepRoom(const char* next, const char* last, const char* end, std::span<char> room, bool& colourSet)
 {
     constexpr std::size_t margin = OutputMargin(sizeof Texts.ClearScreen);
     char* out = room.data();
@@ -270,6 +279,8 @@ Sweep SweepRoom(const char* next, const char* last, std::span<char> room, bool& 
         next += Window;
         while (next <= last && !AnyStopIn(next))
             next += Window;
+        if (next > last)
+            next = PastPlainTail(next, end);
         auto length = static_cast<std::size_t>(next - run);
         if (length >= LongRun || length > static_cast<std::size_t>(roomEnd - out))
             return {next, static_cast<std::size_t>(out - room.data()), {run, length}, false};
@@ -286,12 +297,13 @@ void ConvertWith(InputStream& input, OutputStream& output, bool& colourSet)
     std::string_view unread = UnreadInput(input);
     assert(unread.size() >= Lookahead(width));
     const char* next = unread.data();
-    const char* const last = next + unread.size() - Lookahead(width); // up to here a window and its reads lie in the block
+    const char* const end = next + unread.size();
+    const char* const last = end - Lookahead(width); // up to here a window and its reads lie in the block
     while (next <= last) {
         std::span<char> room = ReserveOutput(output, OutputMargin(width));
         if (room.empty())
             break; // a write has failed: nothing more may be written
-        Sweep sweep = SweepRoom<Texts>(next, last, room, colourSet);
+        Sweep sweep = SweepRoom<Texts>(next, last, end, room, colourSet);
         CommitOutput(output, sweep.Written);
         next = sweep.Next;
         if (!sweep.Run.empty())

@@ -16,8 +16,9 @@ struct OutputStream;
 
 bool CanConvertInBulk(const InputStream& input, const OutputStream& output, const Options& options);
 
-// Converts the input's block up to its last few characters, or up to a
-// Ctrl-Z, which it leaves for the main loop's end test, in the form that
+// Converts the input's block up to its last few characters (or through
+// them, when they and the text before them are plain), or up to a Ctrl-Z,
+// which it leaves for the main loop's end test, in the form that
 // `options` asks for. Stops early if a write fails. The pending output must
 // be empty, and CanConvertInBulk true. Sets `colourSet` when it converts a
 // colour code, where the options end a text that set one with a reset.
