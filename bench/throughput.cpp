@@ -4,8 +4,10 @@
 // about every third character; by default and with the options, into
 // /dev/null and through a pipe; then a folder of small files, one process
 // for each; all that again, without the options, for a second build of
-// at2ansi (the portable one, or an older one) when one is named. Runs alternate between the two commands; each figure is the
-// median of its runs. Files are read from the page cache.
+// at2ansi (the portable one, or an older one) when one is named. Runs
+// alternate between at2ansi and cat; each speed is the median of its runs,
+// and each ratio the median of the ratios of the runs taken in turn. Files
+// are read from the page cache.
 //
 //   throughput [MEBIBYTES [RUNS [OTHER_AT2ANSI]]]     (defaults: 256 and 7)
 
@@ -140,25 +142,27 @@ void MakeInput(const fs::path& path, Maker maker, std::size_t size)
         out.write(block.data(), static_cast<std::streamsize>(std::min(block.size(), size - written)));
 }
 
-// The median seconds of each command, run in turn, and the highest peak of
-// the first.
+// The median seconds of each command, run in turn; the median of the two
+// commands' time ratios, run by run, which the machine's drift in speed
+// moves less than the medians' ratio; and the highest peak of the first.
 struct Pair {
-    double Ours, Theirs;
+    double Ours, Theirs, Ratio;
     long PeakKibibytes;
 };
 
 Pair TimePair(const std::vector<std::string>& ours, const std::vector<std::string>& theirs, int runs)
 {
-    std::vector<double> ourTimes, theirTimes;
+    std::vector<double> ourTimes, theirTimes, ratios;
     long peak = 0;
     Time(theirs); // the input into the page cache
     for (int run = 0; run < runs; ++run) {
         theirTimes.push_back(Time(theirs).Seconds);
         Timing timing = Time(ours);
         ourTimes.push_back(timing.Seconds);
+        ratios.push_back(ourTimes.back() / theirTimes.back());
         peak = std::max(peak, timing.PeakKibibytes);
     }
-    return {Median(ourTimes), Median(theirTimes), peak};
+    return {Median(ourTimes), Median(theirTimes), Median(ratios), peak};
 }
 
 std::vector<std::string> Shell(const std::string& line)
@@ -173,9 +177,8 @@ std::string Quoted(const fs::path& path)
 
 void PrintRow(const char* input, const char* how, double megabytes, const Pair& pair)
 {
-    double catRate = megabytes / pair.Theirs, ourRate = megabytes / pair.Ours;
-    std::printf("%-11s %-12s %10.0f %13.0f %9.2f %10ld\n", input, how, catRate, ourRate, ourRate / catRate,
-                pair.PeakKibibytes);
+    std::printf("%-11s %-12s %10.0f %13.0f %9.2f %10ld\n", input, how, megabytes / pair.Theirs,
+                megabytes / pair.Ours, 1 / pair.Ratio, pair.PeakKibibytes);
 }
 
 struct Input {
@@ -237,7 +240,7 @@ void TimeSmallFiles(const std::string& at2ansi, const fs::path& dir, int runs)
     };
     Pair pair = TimePair(loop(at2ansi + " \"$f\" \"$f.ans\""), loop("cat \"$f\" > \"$f.ans\""), runs);
     std::printf("%d files of 4 KiB, one process each: cat %.0f us, at2ansi %.0f us a file, time ratio %.2f\n",
-                Files, pair.Theirs / Files * 1e6, pair.Ours / Files * 1e6, pair.Ours / pair.Theirs);
+                Files, pair.Theirs / Files * 1e6, pair.Ours / Files * 1e6, pair.Ratio);
 }
 
 } // namespace
