@@ -140,6 +140,10 @@ void MakeInput(const fs::path& path, Maker maker, std::size_t size)
     block.resize(1u << 20);
     for (std::size_t written = 0; written < size; written += block.size())
         out.write(block.data(), static_cast<std::streamsize>(std::min(block.size(), size - written)));
+    out.close();
+    // On the disk before timing starts, so that writing it back does not
+    // share the machine with the runs.
+    sync();
 }
 
 // The median seconds of each command, run in turn; the median of the two
