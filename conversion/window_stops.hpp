@@ -24,15 +24,15 @@
 
 namespace at2ansi {
 
+// A window's stops are the bits of one 64-bit mask.
 inline constexpr std::size_t Window = 64;
-static_assert(Window == 64, "a window's stops are the bits of one 64-bit mask");
 
 // The vector loads take sixteen characters each.
 inline constexpr std::size_t VectorWidth = 16;
 
-
 // Each host finds, among the 64 characters of a window, those that are `c`,
 // one bit per character (MatchesIn), and tells whether any is `a` or `b`
+// (AnyOf), which is quicker.
 #if defined(AT2ANSI_SSE2)
 inline __m128i Load16(const char* chars)
 {
