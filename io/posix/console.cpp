@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <string>
 #include <unistd.h>
 
 namespace at2ansi {
@@ -47,17 +48,9 @@ Console OpenConsole()
 
 void ClearConsoleWithLine(const Console& console, std::string_view line)
 {
-    constexpr std::string_view Clear = "\x1b[2J\x1b[H";
-    char screen[256];
-    if (Clear.size() + line.size() + 1 > sizeof screen) {
-        WriteToConsole(console, Clear);
-        WriteConsoleLine(console, line);
-        return;
-    }
-    std::string_view(Clear).copy(screen, Clear.size());
-    line.copy(screen + Clear.size(), line.size());
-    screen[Clear.size() + line.size()] = '\n';
-    WriteToConsole(console, {screen, Clear.size() + line.size() + 1});
+    std::string screen = "\x1b[2J\x1b[H";
+    screen.append(line).push_back('\n');
+    WriteToConsole(console, screen);
 }
 
 void WriteConsoleLine(const Console& console, std::string_view line)
