@@ -1,9 +1,9 @@
 #include "block_conversion.hpp"
 
-#include "conversion/code_page.hpp"
-#include "conversion/driver.hpp"
-#include "io/input_stream.hpp"
-#include "io/output_stream.hpp"
+#include "lib/conversion/code_page.hpp"
+#include "lib/conversion/driver.hpp"
+#include "lib/streams/input_stream.hpp"
+#include "lib/streams/output_stream.hpp"
 
 #include <algorithm>
 

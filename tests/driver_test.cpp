@@ -1,6 +1,6 @@
-#include "conversion/driver.hpp"
-#include "io/input_stream.hpp"
-#include "io/output_stream.hpp"
+#include "lib/conversion/driver.hpp"
+#include "lib/streams/input_stream.hpp"
+#include "lib/streams/output_stream.hpp"
 
 #include <at2ansi/at2ansi.hpp>
 

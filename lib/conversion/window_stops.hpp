@@ -4,7 +4,7 @@
 // 64-bit ARM, and eight characters to a 64-bit word on any other.
 #pragma once
 
-#include "../io/input_stream.hpp"
+#include "../streams/input_stream.hpp"
 #include "code_recogniser.hpp"
 
 #include <bit>

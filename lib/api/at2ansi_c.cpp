@@ -3,8 +3,8 @@
 #include <at2ansi/at2ansi.h>
 #include <at2ansi/at2ansi.hpp>
 
-#include "code_recogniser.hpp"
-#include "text_frame.hpp"
+#include "../conversion/code_recogniser.hpp"
+#include "../conversion/text_frame.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,9 +1,9 @@
 #include <at2ansi/at2ansi.hpp>
 
-#include "../io/input_stream.hpp"
-#include "../io/output_stream.hpp"
-#include "code_page.hpp"
-#include "driver.hpp"
+#include "../streams/input_stream.hpp"
+#include "../streams/output_stream.hpp"
+#include "../conversion/code_page.hpp"
+#include "../conversion/driver.hpp"
 
 #include <algorithm>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "pending_output.hpp"
 
-#include "../io/output_stream.hpp"
+#include "../streams/output_stream.hpp"
 
 namespace at2ansi {
 

@@ -1,6 +1,6 @@
 #include "code_recogniser.hpp"
 
-#include "../io/input_stream.hpp"
+#include "../streams/input_stream.hpp"
 
 #include <algorithm>
 

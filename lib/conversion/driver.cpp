@@ -1,7 +1,7 @@
 #include "driver.hpp"
 
-#include "../io/input_stream.hpp"
-#include "../io/output_stream.hpp"
+#include "../streams/input_stream.hpp"
+#include "../streams/output_stream.hpp"
 #include "bulk_conversion.hpp"
 #include "code_recogniser.hpp"
 #include "pending_output.hpp"

@@ -3,27 +3,14 @@
 // come as errno values on every host, so that messages read the same.
 #pragma once
 
-#include "input_stream.hpp"
-#include "output_stream.hpp"
+#include "../lib/streams/input_stream.hpp"
+#include "../lib/streams/output_stream.hpp"
+#include "host_handles.hpp"
 
 namespace at2ansi {
 
 // Large blocks keep the number of system calls small.
 inline constexpr std::size_t FileBlockSize = 128 * 1024;
-
-struct HostFile {
-    const char* Path = nullptr; // null for the standard stream
-#ifdef _WIN32
-    void* Handle = nullptr;     // a Windows HANDLE
-#else
-    int Descriptor = -1;
-    // What kind of file it is, and which, noted once when it is opened.
-    unsigned Mode = 0;
-    unsigned long long Device = 0, Inode = 0;
-#endif
-    bool MayWait = false;       // a pipe, terminal or socket, whose reads may wait for the writer
-    bool EmptyFirst = false;    // an output file still to be emptied before the first write
-};
 
 // Notes which standard streams the program was started without. Such a
 // stream then fails to open like a missing file; on POSIX its descriptor is

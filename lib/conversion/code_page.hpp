@@ -5,7 +5,7 @@
 // so this stage sees only the text's own bytes above 127.
 #pragma once
 
-#include "../io/output_stream.hpp"
+#include "../streams/output_stream.hpp"
 
 #include <cstddef>
 #include <cstdint>

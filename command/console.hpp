@@ -1,19 +1,13 @@
-// The screen in front of the user, apart from the standard output: on POSIX
+// The screen in front of the user (its handle in host_handles.hpp), apart from the standard output: on POSIX
 // the controlling terminal, on Windows the process's console. Without one
 // every operation does nothing.
 #pragma once
 
+#include "host_handles.hpp"
+
 #include <string_view>
 
 namespace at2ansi {
-
-struct Console {
-#ifdef _WIN32
-    void* Handle = nullptr; // a Windows HANDLE
-#else
-    int Descriptor = -1;
-#endif
-};
 
 Console OpenConsole();
 

@@ -1,13 +1,13 @@
 // at2ansi [OPTION]... [INPUT [OUTPUT]]: converts at-sign colour codes into ANSI text.
 // The program's entry: the arguments, the console, the two files, the exit status.
 
-#include "../io/command_line.hpp"
-#include "../io/console.hpp"
-#include "../io/file_streams.hpp"
-#include "../io/interrupts.hpp"
-#include "../io/sandbox.hpp"
-#include "code_page.hpp"
-#include "driver.hpp"
+#include "command_line.hpp"
+#include "console.hpp"
+#include "file_streams.hpp"
+#include "interrupts.hpp"
+#include "sandbox.hpp"
+#include "../lib/conversion/code_page.hpp"
+#include "../lib/conversion/driver.hpp"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "bulk_conversion.hpp"
 
-#include "../io/input_stream.hpp"
-#include "../io/output_stream.hpp"
+#include "../streams/input_stream.hpp"
+#include "../streams/output_stream.hpp"
 #include "code_recogniser.hpp"
 #include "code_tables.hpp"
 #include "window_stops.hpp"
