@@ -16,7 +16,7 @@ void ReadCodeChar(InputStream& input, CodeChars& code, std::size_t position)
 
 } // namespace
 
-CodeKind HandleCode(InputStream& input, PendingOutput& pending, const Options& options)
+CodeChars ReadCodeChars(InputStream& input)
 {
     CodeChars code{{AtSign}, 1};
     ReadCodeChar(input, code, 1);
@@ -24,6 +24,12 @@ CodeKind HandleCode(InputStream& input, PendingOutput& pending, const Options& o
     ReadCodeChar(input, code, 3);
     if (code.Chars[3] != AtSign)
         ReadCodeChar(input, code, 4);
+    return code;
+}
+
+CodeKind HandleCode(InputStream& input, PendingOutput& pending, const Options& options)
+{
+    CodeChars code = ReadCodeChars(input);
     Recognised recognised = RecogniseCode(code.Chars);
     if (recognised.Kind == CodeKind::FiveCharacters || recognised.Kind == CodeKind::FourCharacters)
         PassThroughSequence(code, PassedThrough(recognised.Kind), pending);

@@ -36,6 +36,10 @@ struct Recognised {
     ColourCode Colours; // for a colour code only
 };
 
+// Called just after an at-sign has been read: reads three or four more
+// characters, with no end test between them, as HandleCode does.
+CodeChars ReadCodeChars(InputStream& input);
+
 // Called just after the driver has read an at-sign. Reads three or four more
 // characters, with no end test between them, and appends to `pending` what
 // they turn into, in the form that `options` asks for. Returns what they were.
