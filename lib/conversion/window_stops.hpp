@@ -4,8 +4,7 @@
 // 64-bit ARM, and eight characters to a 64-bit word on any other.
 #pragma once
 
-#include "../streams/input_stream.hpp"
-#include "code_recogniser.hpp"
+#include "format.hpp"
 
 #include <bit>
 #include <cstddef>
