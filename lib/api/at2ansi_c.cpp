@@ -58,6 +58,12 @@ int Guarded(Work work) noexcept
     }
 }
 
+// A NULL pointer stands for no bytes only where there are none.
+bool MissingBytes(const char* bytes, std::size_t size)
+{
+    return bytes == nullptr && size > 0;
+}
+
 constexpr unsigned KnownFlags = AT2ANSI_UTF8 | AT2ANSI_VGA;
 
 constexpr at2ansi::Options OptionsOf(unsigned flags)
@@ -96,6 +102,8 @@ const char* at2ansi_error_message(int error)
         return "no room in the buffer";
     case AT2ANSI_SINK_STOPPED:
         return "stopped by the sink";
+    case AT2ANSI_NULL_ARGUMENT:
+        return "a required argument is NULL";
     default:
         return "unknown error";
     }
@@ -116,18 +124,24 @@ void at2ansi_free(at2ansi_converter* converter)
 int at2ansi_convert(at2ansi_converter* converter, const char* piece, size_t size, at2ansi_sink sink,
                     void* context)
 {
+    if (!converter || !sink || MissingBytes(piece, size))
+        return AT2ANSI_NULL_ARGUMENT;
     CSink to{sink, context};
     return Guarded([&] { at2ansi::ConvertPiece(converter->Now, converter->Choices, {piece, size}, at2ansi::SinkOf(to)); });
 }
 
 int at2ansi_finish(at2ansi_converter* converter, at2ansi_sink sink, void* context)
 {
+    if (!converter || !sink)
+        return AT2ANSI_NULL_ARGUMENT;
     CSink to{sink, context};
     return Guarded([&] { at2ansi::FinishPieces(converter->Now, converter->Choices, at2ansi::SinkOf(to)); });
 }
 
 size_t at2ansi_bound(const at2ansi_converter* converter, size_t size)
 {
+    if (!converter)
+        return 0;
     std::size_t perFour = MostBytesPerFourCharacters(converter->Choices);
     // Finishing converts the characters held back, at most one code, and
     // ends the text; the start may come with either.
@@ -145,7 +159,11 @@ size_t at2ansi_bound(const at2ansi_converter* converter, size_t size)
 int at2ansi_convert_into(at2ansi_converter* converter, const char* piece, size_t size, char* buffer,
                          size_t capacity, size_t* written)
 {
+    if (!written)
+        return AT2ANSI_NULL_ARGUMENT;
     *written = 0;
+    if (!converter || MissingBytes(piece, size) || MissingBytes(buffer, capacity))
+        return AT2ANSI_NULL_ARGUMENT;
     if (capacity < at2ansi_bound(converter, size))
         return AT2ANSI_NO_ROOM;
     BufferSink to{buffer, written};
@@ -154,7 +172,11 @@ int at2ansi_convert_into(at2ansi_converter* converter, const char* piece, size_t
 
 int at2ansi_finish_into(at2ansi_converter* converter, char* buffer, size_t capacity, size_t* written)
 {
+    if (!written)
+        return AT2ANSI_NULL_ARGUMENT;
     *written = 0;
+    if (!converter || MissingBytes(buffer, capacity))
+        return AT2ANSI_NULL_ARGUMENT;
     if (capacity < at2ansi_bound(converter, 0))
         return AT2ANSI_NO_ROOM;
     BufferSink to{buffer, written};
