@@ -286,8 +286,10 @@ TEST(HtmlPage, TitleIsText)
 {
     std::string page;
     FailureLatch latch;
-    OutputStream output = SinkOutput({Append, &page}, nullptr, 0, latch);
+    char block[256];
+    OutputStream output = SinkOutput({Append, &page}, block, sizeof block, latch);
     WritePageStart(output, "</title><script>&\x01\xff\xc3\xa9");
+    DrainOutput(output);
     EXPECT_NE(page.find("<title>&lt;/title&gt;&lt;script&gt;&amp;\uFFFD\uFFFD\u00e9</title>"), std::string::npos);
 }
 

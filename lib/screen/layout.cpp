@@ -1,6 +1,7 @@
 #include "layout.hpp"
 
 #include "../conversion/code_recogniser.hpp"
+#include "../conversion/text_end.hpp"
 #include "../streams/input_stream.hpp"
 #include "../streams/output_stream.hpp"
 #include "html_page.hpp"
@@ -75,12 +76,40 @@ Layout MakeLayout(const LayoutChoices& choices, std::string_view title)
     return layout;
 }
 
+LayoutChoices ChoicesOf(const Options& options)
+{
+    LayoutChoices choices;
+    choices.Form = options.Html ? LayoutForm::HtmlPage : LayoutForm::TerminalRows;
+    choices.Width = options.Width == 0 ? DefaultWidth : static_cast<int>(std::min(options.Width, unsigned{WidestScreen}));
+    choices.Style = {options.Utf8, options.Vga, options.Ice};
+    return choices;
+}
+
+Layout MakeLayout(const Options& options)
+{
+    return MakeLayout(ChoicesOf(options), options.Title != nullptr ? options.Title : "screen");
+}
+
+void CopyLayout(Layout& to, const Layout& from)
+{
+    // The row's text is made afresh for each row: only the screen carries over.
+    to.Shown = from.Shown;
+    to.Started = from.Started;
+}
+
+std::unique_ptr<LayoutPair> MakeLayoutPair(const Options& options)
+{
+    if (!LaysOut(options))
+        return nullptr;
+    return std::make_unique<LayoutPair>(LayoutPair{MakeLayout(options), MakeLayout(options)});
+}
+
 void PlayStream(InputStream& input, OutputStream& output, Screen& screen)
 {
     for (;;) {
         if (InputMayWaitWithin(input, 1))
             FlushOutput(output);
-        if (InputAtEnd(input))
+        if (TextAtEnd(input))
             break;
         if (*UnreadInput(input).data() != AtSign) {
             LayOutRun(input, screen);

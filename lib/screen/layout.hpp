@@ -6,7 +6,10 @@
 #include "screen.hpp"
 #include "terminal_rows.hpp"
 
+#include <at2ansi/at2ansi.hpp>
+
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +39,31 @@ struct Layout {
 };
 
 Layout MakeLayout(const LayoutChoices& choices, std::string_view title);
+
+// Whether the options ask for the text to be laid out, and the layout they ask for.
+constexpr bool LaysOut(const Options& options)
+{
+    return options.Html || options.Width > 0;
+}
+
+LayoutChoices ChoicesOf(const Options& options);
+
+// The layout the options ask for, titled as they say.
+Layout MakeLayout(const Options& options);
+
+// Copies where a text has got to on the screen, reusing the memory of `to`,
+// which was made with the same options.
+void CopyLayout(Layout& to, const Layout& from);
+
+// A text that comes in pieces is laid out on one of these and each piece on
+// a copy in the other, so that a sink that throws leaves the first as it was.
+struct LayoutPair {
+    Layout First;
+    Layout Second;
+};
+
+// The pair the options ask for, or null where they lay nothing out.
+std::unique_ptr<LayoutPair> MakeLayoutPair(const Options& options);
 
 // Plays the input on the screen until its end test is true, handing what
 // has been written to `output` on before a read that may wait.
