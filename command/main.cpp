@@ -111,9 +111,23 @@ void CloseOutput(HostFile& file, OutputStream& output, bool inputEndedCleanly)
         LatchFailure(*output.Latch, output.Failure, "close", error);
 }
 
-// Opens both files, confines the process, converts, closes both. An input
-// that cannot be opened or read, or an output that is the input itself,
-// leaves the output untouched.
+// Says why the output is refused when it is the input itself, or may be;
+// false when it is another file.
+bool RefuseSameFile(const HostFile& inputFile, const HostFile& outputFile)
+{
+    Sameness same = CompareFiles(inputFile, outputFile);
+    if (same == Sameness::Different)
+        return false;
+    std::fprintf(stderr, same == Sameness::Same ? "at2ansi: %s and %s are the same file\n"
+                                                : "at2ansi: cannot tell whether %s and %s are the same file\n",
+                 Describe("input", inputFile).c_str(), Describe("output", outputFile).c_str());
+    return true;
+}
+
+// Opens both files, confines the process, converts, closes both. The output
+// is opened once the input has given its first block or ended, so that an
+// input that cannot be read leaves no new output behind, and an existing one
+// untouched; so does an output that is the input itself.
 int RunConversion(HostFile& inputFile, HostFile& outputFile, const Options& options)
 {
     int error = 0;
@@ -121,13 +135,18 @@ int RunConversion(HostFile& inputFile, HostFile& outputFile, const Options& opti
         ReportFailure("input", inputFile, {"open", error});
         return FailureStatus;
     }
+    static char inputBlock[FileBlockSize];
+    FailureLatch latch;
+    InputStream input = SourceInput(FileSource(inputFile), inputBlock, FileBlockSize, latch);
+    if (!RefillInput(input) && input.Failure.Action != nullptr) {
+        CloseInput(inputFile, input);
+        ReportFailure("input", inputFile, input.Failure);
+        return FailureStatus;
+    }
     bool outputOpened = OpenOutputFile(outputFile, error);
     std::size_t blockSize = outputOpened ? BlockSizeFor(outputFile) : FileBlockSize;
 
-    static char inputBlock[FileBlockSize];
     static char outputBlock[FileBlockSize];
-    FailureLatch latch;
-    InputStream input = SourceInput(FileSource(inputFile), inputBlock, FileBlockSize, latch);
     // The output goes through the UTF-8 stage where the options ask for it.
     static char staging[3 * FileBlockSize + StoreSlack];
     Utf8Stage utf8{FileSink(outputFile), {staging, 3 * blockSize + StoreSlack}};
@@ -135,9 +154,7 @@ int RunConversion(HostFile& inputFile, HostFile& outputFile, const Options& opti
     OutputStream output = SinkOutput(sink, outputBlock, blockSize, latch);
     if (!outputOpened) {
         LatchFailure(latch, output.Failure, "open", error);
-    } else if (IsSameFile(inputFile, outputFile)) {
-        std::fprintf(stderr, "at2ansi: %s and %s are the same file\n",
-                     Describe("input", inputFile).c_str(), Describe("output", outputFile).c_str());
+    } else if (RefuseSameFile(inputFile, outputFile)) {
         CloseInput(inputFile, input);
         CloseOutput(outputFile, output, false);
         return FailureStatus;

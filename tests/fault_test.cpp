@@ -12,9 +12,13 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fcntl.h>
 #include <fstream>
+#include <linux/loop.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <thread>
 #include <unistd.h>
 
@@ -142,16 +146,106 @@ TEST_F(Faults, AnInputThatCannotBeReadLeavesTheOutputAlone)
         // The read fails at once, as on a failing disk: nothing to write.
         {WithFaults({{"in.txt", "out.ans"}}, "AT2ANSI_FAIL_READ_AFTER=0"),
          "at2ansi: cannot read input 'in.txt': Input/output error\n", "precious"},
+        // A file that opens but cannot be read where it starts.
+        {{{"/proc/self/mem", "out.ans"}}, "at2ansi: cannot read input '/proc/self/mem': Input/output error\n",
+         "precious"},
         // An empty input ends cleanly and still empties the output.
         {{{"empty.txt", "out.ans"}}, "", ""},
     };
     for (const Case& c : cases) {
-        WriteFile(Dir / "out.ans", "precious");
-        Outcome outcome = Run(c.Call);
-        EXPECT_EQ(outcome.Stderr, c.Message);
-        EXPECT_EQ(outcome.Status, c.Message.empty() ? 0 : 1);
-        EXPECT_EQ(ReadFile(Dir / "out.ans"), c.Output);
+        // An existing output stays as it was; a new one is not made.
+        for (bool existing : {true, false}) {
+            std::filesystem::remove(Dir / "out.ans");
+            if (existing)
+                WriteFile(Dir / "out.ans", "precious");
+            Outcome outcome = Run(c.Call);
+            EXPECT_EQ(outcome.Stderr, c.Message);
+            EXPECT_EQ(outcome.Status, c.Message.empty() ? 0 : 1);
+            if (existing || c.Message.empty())
+                EXPECT_EQ(ReadFile(Dir / "out.ans"), c.Output) << c.Call.Args[0];
+            else
+                EXPECT_FALSE(std::filesystem::exists(Dir / "out.ans")) << c.Call.Args[0];
+        }
     }
+}
+
+// A loop device over an image file, which the kernel takes away once the
+// last one holding it lets go.
+struct LoopDevice {
+    std::string Path, Why; // Why: what kept the device from being made
+    int Descriptor = -1;
+
+    explicit LoopDevice(const std::filesystem::path& image)
+    {
+        int control = open("/dev/loop-control", O_RDWR | O_CLOEXEC);
+        int backing = open(image.c_str(), O_RDWR | O_CLOEXEC);
+        // Another process may take the free device first: then the next one.
+        for (int attempt = 0; attempt < 8 && control >= 0 && Descriptor < 0; ++attempt) {
+            int number = ioctl(control, LOOP_CTL_GET_FREE);
+            Path = "/dev/loop" + std::to_string(number);
+            int device = number < 0 ? -1 : open(Path.c_str(), O_RDWR | O_CLOEXEC);
+            if (device >= 0 && ioctl(device, LOOP_SET_FD, backing) == 0) {
+                loop_info64 settings{};
+                settings.lo_flags = LO_FLAGS_AUTOCLEAR;
+                ioctl(device, LOOP_SET_STATUS64, &settings);
+                Descriptor = device;
+            } else if (device >= 0) {
+                close(device);
+            } else {
+                break;
+            }
+        }
+        if (Descriptor < 0)
+            Why = std::strerror(errno);
+        for (int descriptor : {control, backing})
+            if (descriptor >= 0)
+                close(descriptor);
+    }
+
+    ~LoopDevice()
+    {
+        if (Descriptor >= 0)
+            close(Descriptor);
+    }
+};
+
+TEST_F(Faults, ABlockDeviceIsNotWrittenOverByItself)
+{
+    std::string text = Screens(1 << 20);
+    text.resize(1 << 20);
+    WriteFile(Dir / "disk.img", text);
+    LoopDevice loop(Dir / "disk.img");
+    if (loop.Descriptor < 0)
+        GTEST_SKIP() << "no loop device to be had here: " << loop.Why;
+    // It reads as any input does.
+    EXPECT_EQ(Run({{loop.Path, "out.ans"}}).Status, 0);
+    EXPECT_TRUE(ReadFile(Dir / "out.ans") == Convert(text));
+
+    struct Case {
+        Invocation Call;
+        std::string Message;
+    };
+    std::vector<Case> cases = {
+        {{{"-q", loop.Path, loop.Path}}, "input '" + loop.Path + "' and output '" + loop.Path + "'"},
+        {{{"-q", "-", loop.Path}, loop.Path}, "standard input and output '" + loop.Path + "'"},
+    };
+    // The same device through a second node of its own.
+    struct stat device;
+    bool secondNode = stat(loop.Path.c_str(), &device) == 0 &&
+                      mknod((Dir / "disk").c_str(), S_IFBLK | 0600, device.st_rdev) == 0 &&
+                      access((Dir / "disk").c_str(), R_OK | W_OK) == 0;
+    std::string why = std::strerror(errno);
+    if (secondNode)
+        cases.push_back({{{"-q", loop.Path, "disk"}}, "input '" + loop.Path + "' and output 'disk'"});
+    for (const Case& c : cases) {
+        Outcome outcome = Run(c.Call);
+        EXPECT_EQ(outcome.Status, 1);
+        EXPECT_EQ(outcome.Stderr, "at2ansi: " + c.Message + " are the same file\n");
+        EXPECT_TRUE(ReadFile(loop.Path) == text) << "the device was written over";
+    }
+    EXPECT_TRUE(ReadFile(Dir / "disk.img") == text) << "the image was written over";
+    if (!secondNode)
+        GTEST_SKIP() << "the rest passed, but the folder takes no second node for the device: " << why;
 }
 
 TEST_F(Faults, ALiveFeedIsShownAsItComes)

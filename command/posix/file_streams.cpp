@@ -45,8 +45,9 @@ bool NoteKind(HostFile& file, int& error)
         return false;
     }
     file.Mode = status.st_mode;
-    file.Device = status.st_dev;
-    file.Inode = status.st_ino;
+    // A block device is the device it names, through whichever node.
+    file.Device = S_ISBLK(status.st_mode) ? status.st_rdev : status.st_dev;
+    file.Inode = S_ISBLK(status.st_mode) ? 0 : status.st_ino;
     return true;
 }
 
@@ -160,9 +161,10 @@ bool EmptyUnwrittenOutput(HostFile& file, int& error)
     return EmptyRegularFile(file, error);
 }
 
-bool IsSameFile(const HostFile& a, const HostFile& b)
+Sameness CompareFiles(const HostFile& a, const HostFile& b)
 {
-    return S_ISREG(a.Mode) && S_ISREG(b.Mode) && a.Device == b.Device && a.Inode == b.Inode;
+    bool keeps = (S_ISREG(a.Mode) && S_ISREG(b.Mode)) || (S_ISBLK(a.Mode) && S_ISBLK(b.Mode));
+    return keeps && a.Device == b.Device && a.Inode == b.Inode ? Sameness::Same : Sameness::Different;
 }
 
 bool CloseHostFile(HostFile& file, int& error)
