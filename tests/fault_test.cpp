@@ -369,17 +369,79 @@ TEST_F(Faults, MoreThanFourGibibytesStreamThroughAPipe)
     EXPECT_TRUE(same);
 }
 
+// A digest of a stream of bytes, however the stream is cut into pieces: it
+// folds the bytes in blocks of a fixed size.
+struct Digest {
+    static constexpr std::size_t BlockSize = 1 << 20;
+    std::string Block;
+    std::uint64_t Value = 0, Size = 0;
+
+    void Add(std::string_view bytes)
+    {
+        Size += bytes.size();
+        while (!bytes.empty()) {
+            std::size_t take = std::min(bytes.size(), BlockSize - Block.size());
+            Block.append(bytes.substr(0, take));
+            bytes.remove_prefix(take);
+            if (Block.size() == BlockSize)
+                Fold();
+        }
+    }
+
+    void Fold()
+    {
+        Value = (Value ^ std::hash<std::string>{}(Block)) * 0x100000001b3;
+        Block.clear();
+    }
+
+    std::uint64_t Finish()
+    {
+        Fold();
+        return Value;
+    }
+};
+
 TEST_F(Faults, AFileOverTwoGibibytesConverts)
 {
-    // Sparse: three gibibytes of zeros that take no room on the disk, past
-    // what a 32-bit offset reaches.
+    // Sparse: three gibibytes of zeros that take no room on the disk, with
+    // codes at the start, across the 2 GiB a 32-bit offset reaches, and at
+    // the end. Zeros pass through, so the output is the converted codes with
+    // the same zeros between them.
+    const std::pair<std::uint64_t, std::string> codes[] = {
+        {0, "@1F@start@07@"},
+        {(2ull << 30) - 6, "@1E@across@CLS@"},
+        {(3ull << 30) - 7, "@4F@end"},
+    };
     {
         std::ofstream(Dir / "big.bin");
     }
     std::filesystem::resize_file(Dir / "big.bin", 3ull << 30);
-    Outcome outcome = Run({{"big.bin", "/dev/null"}});
+    Digest expected;
+    std::uint64_t at = 0;
+    const std::string zeros(Digest::BlockSize, '\0');
+    for (const auto& [offset, text] : codes) {
+        std::fstream file(Dir / "big.bin", std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(static_cast<std::streamoff>(offset));
+        file.write(text.data(), static_cast<std::streamsize>(text.size()));
+        for (; at < offset; at += std::min<std::uint64_t>(zeros.size(), offset - at))
+            expected.Add(std::string_view(zeros).substr(0, std::min<std::uint64_t>(zeros.size(), offset - at)));
+        expected.Add(Convert(text));
+        at += text.size();
+    }
+    ASSERT_EQ(std::filesystem::file_size(Dir / "big.bin"), 3ull << 30);
+
+    Digest received;
+    auto drain = [&](int descriptor) {
+        std::string buffer(1 << 17, '\0');
+        ssize_t count;
+        while ((count = read(descriptor, buffer.data(), buffer.size())) > 0)
+            received.Add(std::string_view(buffer).substr(0, static_cast<std::size_t>(count)));
+    };
+    Outcome outcome = RunWithPipes({{"big.bin"}}, Dir.Path, [](int) {}, drain);
     EXPECT_EQ(outcome.Status, 0);
     EXPECT_EQ(outcome.Stderr, "");
+    EXPECT_EQ(received.Size, expected.Size);
+    EXPECT_EQ(received.Finish(), expected.Finish());
 }
 
 TEST_F(Faults, ABrokenPipeEndsTheRunQuietly)
