@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <set>
 #include <sstream>
 #include <string>
@@ -99,13 +99,22 @@ TEST(OptionParser, NamesTheUsersOwnSpellingWhenItRefuses)
         EXPECT_EQ(Parse(c.Args).Refusal, c.Refusal) << c.Args[0];
 }
 
-// Every form that names an option in `text`: -u, --utf8.
-std::set<std::string> OptionNames(const std::string& text)
+// Every form that names an option in `text`, -u or --utf8: a dash or two
+// after a space or a mark, and the letters, digits and dashes that follow.
+std::set<std::string> OptionNames(std::string_view text)
 {
-    static const std::regex name("(^|[^-\\w])(--?[A-Za-z0-9][A-Za-z0-9-]*)");
+    auto isName = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-'; };
     std::set<std::string> names;
-    for (auto match = std::sregex_iterator(text.begin(), text.end(), name); match != std::sregex_iterator(); ++match)
-        names.insert((*match)[2]);
+    for (std::size_t at = 0; (at = text.find('-', at)) != text.npos;) {
+        std::size_t end = at;
+        while (end < text.size() && isName(text[end]))
+            ++end;
+        std::string_view name = text.substr(at, end - at);
+        bool starts = at == 0 || !isName(text[at - 1]);
+        if (starts && name.find_first_not_of('-') <= 2 && name.find_first_not_of('-') != name.npos)
+            names.insert(std::string(name));
+        at = end;
+    }
     return names;
 }
 
@@ -131,6 +140,14 @@ TEST(OptionTable, IsTheReadmesOptionTable)
     EXPECT_EQ(names, TableNames());
 }
 
+// A line of the manual with its escaped dashes as dashes.
+std::string Unescaped(std::string line)
+{
+    for (std::size_t at; (at = line.find("\\-")) != line.npos;)
+        line.erase(at, 1);
+    return line;
+}
+
 // The tags of the manual's OPTIONS section: the line after each .TP.
 TEST(OptionTable, IsTheManualsOptionList)
 {
@@ -141,7 +158,7 @@ TEST(OptionTable, IsTheManualsOptionList)
         if (line.starts_with(".SH"))
             inOptions = line == ".SH OPTIONS";
         if (inOptions && tag)
-            names.merge(OptionNames(std::regex_replace(line, std::regex("\\\\-"), "-")));
+            names.merge(OptionNames(Unescaped(line)));
         tag = line == ".TP";
     }
     EXPECT_EQ(names, TableNames());
