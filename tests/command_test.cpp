@@ -144,6 +144,9 @@ TEST_F(Command, RefusesToWriteOverItsInput)
         EXPECT_EQ(outcome.Stderr, c.Message);
         EXPECT_EQ(ReadFile(Dir / "in.txt"), Screen);
     }
+    // A device that keeps nothing may be both.
+    EXPECT_EQ(Run({{"/dev/null", "/dev/null"}}).Status, 0);
+    EXPECT_EQ(Run({{"-", "/dev/null"}, "/dev/null"}).Status, 0);
 }
 
 TEST_F(Command, AnswersHelpAndVersionAmongTheOptions)
