@@ -72,12 +72,12 @@ note() { # note NAME BUILD STATUS: the status, what is left of same.txt, and whe
 for build in native windows; do
   run=("$wine" "$exe")
   [ "$build" = native ] && run=("$native")
-  # shellcheck disable=SC2094 # reading and writing the same file is the point
   cp codes.txt same.txt
+  # shellcheck disable=SC2094 # reading and writing the same file is the point
   "${run[@]}" -q - same.txt <same.txt 2>"same-input.$build.err"
   note same-input "$build" $?
-  # shellcheck disable=SC2094
   cp codes.txt same.txt
+  # shellcheck disable=SC2094
   "${run[@]}" -q same.txt >>same.txt 2>"same-output.$build.err" </dev/null
   note same-output "$build" $?
   cp codes.txt same.txt
