@@ -15,7 +15,7 @@ const NoMemory = 1; // AT2ANSI_NO_MEMORY
 
 // Text goes through the module in stretches of at most this many bytes, so
 // that a large text takes no more of the module's memory than a small one.
-const StretchSize = 1 << 20;
+const StretchSize = 1 << 16;
 
 export const version = wasm.UTF8ToString(wasm._at2ansi_version());
 
@@ -99,21 +99,29 @@ function Concatenate(pieces) {
   return whole;
 }
 
-function ConvertPiece(converter, bytes) {
-  const pieces = [];
+// Adds the converted pieces of `bytes` to `pieces`.
+function ConvertPiece(converter, bytes, pieces) {
   for (let start = 0; start < bytes.length; start += StretchSize) {
     const stretch = bytes.subarray(start, start + StretchSize);
     const room = wasm._at2ansi_bound(converter, stretch.length) >>> 0;
     pieces.push(RunOnModule(stretch, room, (input, output, room, written) =>
       wasm._at2ansi_convert_into(converter, input, stretch.length, output, room, written)));
   }
-  return Concatenate(pieces);
+  return pieces;
 }
 
-function Finish(converter) {
+function Finish(converter, pieces) {
   const room = wasm._at2ansi_bound(converter, 0) >>> 0;
-  return RunOnModule(new Uint8Array(0), room, (input, output, room, written) =>
-    wasm._at2ansi_finish_into(converter, output, room, written));
+  pieces.push(RunOnModule(new Uint8Array(0), room, (input, output, room, written) =>
+    wasm._at2ansi_finish_into(converter, output, room, written)));
+  return pieces;
+}
+
+function NewConverter(options) {
+  const converter = wasm._at2ansi_new(FlagsOf(options));
+  if (!converter)
+    Check(NoMemory);
+  return converter;
 }
 
 // Converters that were dropped without free() are freed once collected.
@@ -123,18 +131,16 @@ export class Converter {
   #converter;
 
   constructor(options) {
-    this.#converter = wasm._at2ansi_new(FlagsOf(options));
-    if (!this.#converter)
-      Check(NoMemory);
+    this.#converter = NewConverter(options);
     Unfreed.register(this, this.#converter, this);
   }
 
   push(piece) {
-    return ConvertPiece(this.#Live(), BytesOf(piece));
+    return Concatenate(ConvertPiece(this.#Live(), BytesOf(piece), []));
   }
 
   finish() {
-    return Finish(this.#Live());
+    return Finish(this.#Live(), [])[0];
   }
 
   free() {
@@ -154,10 +160,10 @@ export class Converter {
 
 export function convert(input, options) {
   const bytes = BytesOf(input);
-  const converter = new Converter(options);
+  const converter = NewConverter(options);
   try {
-    return Concatenate([converter.push(bytes), converter.finish()]);
+    return Concatenate(Finish(converter, ConvertPiece(converter, bytes, [])));
   } finally {
-    converter.free();
+    wasm._at2ansi_free(converter);
   }
 }

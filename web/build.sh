@@ -8,10 +8,11 @@ build=${AT2ANSI_WEB_BUILD:-$web/build}
 # Debian's emscripten runs its optimiser on the system's acorn.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
-# 128-bit wasm SIMD lets the sweep take its SSE2 form; compat/ fills a gap
-# in the C++ library of Debian's emscripten.
+# The sweep takes its portable form: its SSE2 form on wasm SIMD measured no
+# faster, and every wasm engine runs this one. compat/ fills a gap in the
+# C++ library of Debian's emscripten.
 emcmake cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DAT2ANSI_INSTALL=OFF \
-  -DCMAKE_CXX_FLAGS="-msimd128 -msse2 -include $web/compat/bit_cast.hpp"
+  -DCMAKE_CXX_FLAGS="-include $web/compat/bit_cast.hpp"
 cmake --build "$build" -j 8 --target at2ansi_lib
 
 functions=_at2ansi_version,_at2ansi_error_message,_at2ansi_new,_at2ansi_free,_at2ansi_bound
