@@ -3,13 +3,9 @@
 // AT2ANSI_COMMAND names the native command (by default build/at2ansi).
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { readFileSync, readdirSync } from 'node:fs';
-import { fileURLToPath } from 'node:url';
 import { convert, Converter, version } from '../at2ansi.js';
-
-const root = fileURLToPath(new URL('../../', import.meta.url));
-const command = process.env.AT2ANSI_COMMAND || `${root}build/at2ansi`;
+import { Native, root } from './native.mjs';
 
 const OptionSets = [
   { flags: [], options: {} },
@@ -17,10 +13,6 @@ const OptionSets = [
   { flags: ['--vga'], options: { vga: true } },
   { flags: ['-u', '--vga'], options: { utf8: true, vga: true } },
 ];
-
-function Native(bytes, flags) {
-  return execFileSync(command, ['-q', ...flags], { input: bytes, maxBuffer: 1 << 30 });
-}
 
 // Screens made of what the conversion finds hard: at-signs, hex digits and
 // the letters of a clear, broken codes, line ends and bytes above 127.

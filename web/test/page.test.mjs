@@ -4,21 +4,14 @@
 // default the first chromium on PATH); AT2ANSI_COMMAND the native command.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { accessSync, constants, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { delimiter, extname, join, normalize } from 'node:path';
-import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
+import { Native, root } from './native.mjs';
 
-const root = fileURLToPath(new URL('../../', import.meta.url));
-const command = process.env.AT2ANSI_COMMAND || `${root}build/at2ansi`;
 const welcome = `${root}examples/welcome.txt`;
-
-function Native(bytes, flags) {
-  return execFileSync(command, ['-q', ...flags], { input: bytes });
-}
 
 // What a terminal shows of converted text: its characters, less the
 // sequences and the carriage returns.
