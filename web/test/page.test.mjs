@@ -141,6 +141,12 @@ describe('the page in chromium', () => {
     assert.match(dropped.status, /^dense\.txt: 405 bytes, \d+ converted\.$/);
   });
 
+  test('opened as a file, where browsers load no module, the page says what to do', async () => {
+    await page.goto(`file://${root}web/index.html`);
+    await page.waitForFunction(() => document.getElementById('status').textContent.includes('web server'));
+    assert.equal(await page.$eval('#file', chooser => chooser.disabled), true);
+  });
+
   test('the copy in docs/ loads the module from web/', async () => {
     await Open('docs/at2ansi.html');
     await (await page.$('#file')).uploadFile(welcome);
