@@ -1,10 +1,13 @@
 // Times the WebAssembly module in node against the native command on the
 // same inputs: plain text, text with a colour code every 10 to 20
 // characters, and box art. The command converts a file of the page cache
-// into /dev/null (`at2ansi -q IN /dev/null`, its start included); the module
-// converts the same bytes in memory, whole and in pieces of 64 KiB. Runs
-// alternate between the two; each speed is the median of its runs, and the
-// ratio (module over command) the median of the runs' ratios.
+// into a file and into /dev/null (`at2ansi -q IN OUT`, its start included);
+// the module converts the same bytes in memory, whole into one Uint8Array
+// (which, like the file, holds all of the output) and in pieces of 64 KiB
+// whose results are dropped (as /dev/null drops them). Runs alternate; each
+// speed is the median of its runs, and each ratio (module over command) the
+// median of the runs' ratios: whole against the file, pieces against
+// /dev/null.
 //
 //   node bench/web_speed.mjs [MEBIBYTES [RUNS]]     (defaults: 64 and 5)
 //
@@ -102,25 +105,30 @@ function InPieces(bytes, options) {
 
 const folder = mkdtempSync(join(tmpdir(), 'at2ansi-web-speed-'));
 try {
-  console.log(`${mebibytes} MiB inputs, ${runs} runs; MB/s`);
-  console.log('input       options      command  module  pieces   ratio  pieces ratio');
+  console.log(`${mebibytes} MiB inputs, ${runs} runs; MB/s of input`);
+  const widths = [9, 11, 8, 8, 12, 13];
+  const Line = (input, options, cells) =>
+    console.log(input.padEnd(11) + ' ' + options.padEnd(10) + cells.map((cell, index) => cell.padStart(widths[index])).join(''));
+  Line('', '', ['command', 'command', 'module', 'module', 'ratio', 'ratio']);
+  Line('input', 'options', ['to file', 'to null', 'whole', 'pieces', 'whole/file', 'pieces/null']);
   for (const { input, make, flags, options } of Rows) {
     const bytes = make(size);
     const path = join(folder, 'input');
+    const output = join(folder, 'output');
     writeFileSync(path, bytes);
     execFileSync(command, ['-q', ...flags, path, '/dev/null']); // into the page cache
     convert(bytes, options); // and the module's memory grown
-    const native = [], whole = [], pieces = [];
+    const toFile = [], toNull = [], whole = [], pieces = [];
     for (let run = 0; run < runs; ++run) {
-      native.push(Seconds(() => execFileSync(command, ['-q', ...flags, path, '/dev/null'])));
+      toFile.push(Seconds(() => execFileSync(command, ['-q', ...flags, path, output])));
+      toNull.push(Seconds(() => execFileSync(command, ['-q', ...flags, path, '/dev/null'])));
       whole.push(Seconds(() => convert(bytes, options)));
       pieces.push(Seconds(() => InPieces(bytes, options)));
     }
     const speed = seconds => (size / 1e6 / Median(seconds)).toFixed(0);
     const ratio = (seconds, to) => Median(seconds.map((time, run) => to[run] / time)).toFixed(2);
-    console.log(`${input.padEnd(11)} ${(flags.join(' ') || '-').padEnd(10)} ${speed(native).padStart(9)} ` +
-      `${speed(whole).padStart(7)} ${speed(pieces).padStart(7)} ${ratio(whole, native).padStart(7)} ` +
-      `${ratio(pieces, native).padStart(13)}`);
+    Line(input, flags.join(' ') || '-', [speed(toFile), speed(toNull), speed(whole), speed(pieces),
+      ratio(whole, toFile), ratio(pieces, toNull)]);
   }
 } finally {
   rmSync(folder, { recursive: true, force: true });
