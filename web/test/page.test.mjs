@@ -103,6 +103,7 @@ describe('the page in chromium', () => {
         href: save.href,
         status: document.getElementById('status').textContent,
         title: title && { color: getComputedStyle(title).color, background: getComputedStyle(title).backgroundColor },
+        blinking: [...document.querySelectorAll('#screen .blink')].map(run => run.textContent).join('|'),
       };
     });
   }
@@ -116,6 +117,7 @@ describe('the page in chromium', () => {
     assert.deepEqual(Buffer.from(plain.saved), Native(bytes, []));
     assert.equal(plain.name, 'welcome.ans');
     assert.deepEqual(plain.title, { color: 'rgb(255, 255, 255)', background: 'rgb(0, 0, 170)' });
+    assert.equal(plain.blinking, ' » NEW MAIL « | sysop is in ');
 
     await page.click('[data-option="utf8"]');
     const utf8 = await Result(plain.href);
@@ -127,18 +129,19 @@ describe('the page in chromium', () => {
     assert.deepEqual(both.title, plain.title);
   });
 
-  test('a dropped screen is converted', async () => {
+  test('a dropped screen is converted, and a clear empties the screen', async () => {
     await Open('web/index.html');
-    const bytes = readFileSync(`${root}fuzz/corpus/code-dense`);
+    const bytes = Buffer.from('gone@07@@0LS@@1F@kept\r\n', 'latin1');
     await page.evaluate(bytes => {
       const files = new DataTransfer();
-      files.items.add(new File([new Uint8Array(bytes)], 'dense.txt'));
+      files.items.add(new File([new Uint8Array(bytes)], 'cleared.txt'));
       document.dispatchEvent(new DragEvent('drop', { dataTransfer: files, cancelable: true }));
     }, Array.from(bytes));
     const dropped = await Result();
     assert.deepEqual(Buffer.from(dropped.saved), Native(bytes, []));
-    assert.equal(dropped.name, 'dense.ans');
-    assert.match(dropped.status, /^dense\.txt: 405 bytes, \d+ converted\.$/);
+    assert.equal(dropped.name, 'cleared.ans');
+    assert.equal(dropped.text, 'kept\n');
+    assert.equal(dropped.status, `cleared.txt: ${bytes.length} bytes, ${dropped.saved.length} converted.`);
   });
 
   test('opened as a file, where browsers load no module, the page says what to do', async () => {
