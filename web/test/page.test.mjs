@@ -72,10 +72,14 @@ describe('the page in chromium', () => {
     });
     page = await browser.newPage();
     page.on('pageerror', error => errors.push(error.message));
+    // The page needs nothing but its own files: no request may leave them.
+    page.on('request', request => {
+      if (!/^(data|blob|file):/.test(request.url()) && !request.url().startsWith(`${address}/`))
+        errors.push(`a request for ${request.url()}`);
+    });
   });
 
   after(async () => {
-    assert.deepEqual(errors, [], 'errors on the page');
     await browser?.close();
     server?.close();
     rmSync(profile, { recursive: true, force: true });
@@ -154,5 +158,10 @@ describe('the page in chromium', () => {
     await Open('docs/at2ansi.html');
     await (await page.$('#file')).uploadFile(welcome);
     assert.equal((await Result()).text, Shown(Native(readFileSync(welcome), ['-u'])));
+  });
+
+  // Last, over all the tests before it.
+  test('no script failed, and nothing was fetched from beyond the page\'s own files', () => {
+    assert.deepEqual(errors, []);
   });
 });
