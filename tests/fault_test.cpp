@@ -228,6 +228,9 @@ TEST_F(Faults, ABlockDeviceIsNotWrittenOverByItself)
     std::vector<Case> cases = {
         {{{"-q", loop.Path, loop.Path}}, "input '" + loop.Path + "' and output '" + loop.Path + "'"},
         {{{"-q", "-", loop.Path}, loop.Path}, "standard input and output '" + loop.Path + "'"},
+        // The device and the file it shows.
+        {{{"-q", "disk.img", loop.Path}}, "input 'disk.img' and output '" + loop.Path + "'"},
+        {{{"-q", loop.Path, "disk.img"}}, "input '" + loop.Path + "' and output 'disk.img'"},
     };
     // The same device through a second node of its own.
     struct stat device;
