@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -156,6 +157,9 @@ TEST_F(Command, AnswersHelpAndVersionAmongTheOptions)
     EXPECT_EQ(help.Stdout.rfind("Usage: at2ansi [OPTION]... [INPUT [OUTPUT]]\n", 0), 0u);
     for (const std::string option : {"--utf8", "--vga", "--quiet", "--version"})
         EXPECT_NE(help.Stdout.find(option), std::string::npos) << option;
+    std::istringstream lines(help.Stdout);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_LT(line.size(), 80u) << line; // a terminal of 80 columns shows each whole
     EXPECT_EQ(Run({{"-h"}}).Stdout, help.Stdout);
     EXPECT_EQ(Run({{"-uh"}}).Stdout, help.Stdout);
     Outcome version = Run({{"--version"}});
