@@ -132,11 +132,11 @@ TEST(Messages, HostileNamesAndOptionsShowAsPlainTextOnAUtf8Terminal)
 // would be controls: such a terminal is not a UTF-8 user's.)
 TEST(Messages, NamesInUtf8ShowAsTheyAre)
 {
-    ExpectPlainMessages({
-                            {{"-q", "\xc3\xbcn\xc3\xaf c\xc3\xb6" "d\xc3\xa9.txt"}, NotFound("\xc3\xbcn\xc3\xaf c\xc3\xb6" "d\xc3\xa9.txt")},
-                            {{"-q", "\xe6\x97\xa5\xe6\x9c\xac \xd0\xab \xc2\xa0.txt"}, NotFound("\xe6\x97\xa5\xe6\x9c\xac \xd0\xab \xc2\xa0.txt")},
-                            {{"--\xc3\xbc"}, Refused("unknown option '--\xc3\xbc'")},
-                        },
+    const std::string accents = "\xc3\xbcn\xc3\xaf c\xc3\xb6" "d\xc3\xa9.txt"; // ünï cödé.txt
+    const std::string scripts = "\xe6\x97\xa5\xe6\x9c\xac \xd0\xab \xc2\xa0.txt"; // 日本 Ы, a no-break space
+    ExpectPlainMessages({{{"-q", accents}, NotFound(accents)},
+                         {{"-q", scripts}, NotFound(scripts)},
+                         {{"--\xc3\xbc"}, Refused("unknown option '--\xc3\xbc'")}},
                         true);
 }
 
