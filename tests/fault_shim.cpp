@@ -7,6 +7,8 @@
 //                               later writes work: a socket whose reader
 //                               stalls once, a non-blocking pipe
 //   AT2ANSI_WRITE_NOTHING=1     writes to the output take nothing and return 0
+//   AT2ANSI_WRITES_UP_TO=N      a write of more than N bytes fails with EMSGSIZE:
+//                               what a pipe of N bytes cannot take at once
 //   AT2ANSI_PROBE_OPEN=PATH     the first write to the output first tries to
 //                               open PATH and says on the standard error how
 //                               it went
@@ -74,6 +76,7 @@ extern "C" ssize_t write(int descriptor, const void* data, size_t count)
 {
     static const long failAt = Setting("AT2ANSI_FAIL_WRITE_AT");
     static const bool takeNothing = Setting("AT2ANSI_WRITE_NOTHING") == 1;
+    static const long most = Setting("AT2ANSI_WRITES_UP_TO");
     static long total = 0;
     static bool failed = false;
     static bool probed = false;
@@ -85,6 +88,10 @@ extern "C" ssize_t write(int descriptor, const void* data, size_t count)
     }
     if (takeNothing && count > 0)
         return 0;
+    if (most >= 0 && count > static_cast<size_t>(most)) {
+        errno = EMSGSIZE;
+        return -1;
+    }
     if (failAt >= 0 && !failed && total + static_cast<long>(count) > failAt) {
         count = static_cast<size_t>(failAt - total); // what lies before the failure
         if (count == 0) {

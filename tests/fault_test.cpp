@@ -279,6 +279,33 @@ TEST_F(Faults, ALiveFeedIsShownAsItComes)
     EXPECT_EQ(received, "\x1b[0;1;44mhello\n\x1b[0mbye\n");
 }
 
+// The command grows a pipe to a block where it can, and writes no more than
+// the pipe holds at once in any mode: not a block's UTF-8 forms, up to three
+// times its size, nor a long plain run handed on uncopied.
+TEST_F(Faults, NoWriteIntoAPipeIsLargerThanThePipe)
+{
+    std::string boxArt;
+    for (int i = 0; boxArt.size() < 1500000; ++i)
+        boxArt += "@1F@\xc9\xcd\xcd\xbb \xb0\xb1\xb2\xdb line " + std::to_string(i) + "\r\n";
+    WriteFile(Dir / "box.txt", boxArt);
+    WriteFile(Dir / "plain.txt", std::string(1500000, 'p'));
+    for (const char* option : {"-u", "--vga", "-q"})
+        for (const char* input : {"box.txt", "plain.txt"}) {
+            std::string expected = ReadFile(Dir / input);
+            Invocation call{{"-q", option, input}};
+            std::string received;
+            auto drain = [&](int descriptor) {
+                char buffer[65536];
+                ssize_t count;
+                while ((count = read(descriptor, buffer, sizeof buffer)) > 0)
+                    received.append(buffer, static_cast<std::size_t>(count));
+            };
+            Outcome outcome = RunWithPipes(WithFaults(call, "AT2ANSI_WRITES_UP_TO=131072"), Dir.Path, [](int) {}, drain);
+            EXPECT_EQ(outcome.Status, 0) << option << " " << input << ": " << outcome.Stderr;
+            EXPECT_GT(received.size(), expected.size() / 2) << option << " " << input;
+        }
+}
+
 TEST_F(Faults, ClosedStandardStreamsAreReported)
 {
     WriteFile(Dir / "in.txt", "text");
