@@ -3,9 +3,16 @@
 # pkg-config file. Debian wants in each a copyright file, a changelog and a
 # compressed manual, which a plain install has no use for: those go in
 # components of their own that only the packages take.
+#
+# They are made from the static build, configured for /usr where they
+# install (-DCMAKE_INSTALL_PREFIX=/usr), so that the library goes to Debian's
+# directory for the architecture, where cross builds look for it too. A
+# shared library would need a package of its own.
 
 set(debian_maintainer "at2ansi developers <at2ansi@example.org>")
-set(debian_version ${PROJECT_VERSION}-1)
+# The packages' own revision, counted again from 1 for each version.
+set(debian_release 1)
+set(debian_version ${PROJECT_VERSION}-${debian_release})
 # string(TIMESTAMP) takes SOURCE_DATE_EPOCH when it is set, for builds that
 # must be reproducible.
 string(TIMESTAMP debian_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
@@ -65,7 +72,7 @@ set(CPACK_PACKAGE_VENDOR "the at2ansi developers")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${debian_release})
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${debian_maintainer})
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
