@@ -1,9 +1,6 @@
 #include "block_conversion.hpp"
 
-#include "conversion/code_page.hpp"
-#include "conversion/driver.hpp"
-#include "io/input_stream.hpp"
-#include "io/output_stream.hpp"
+#include "lib/pipeline/pipeline.hpp"
 
 #include <algorithm>
 
@@ -34,22 +31,29 @@ std::size_t Append(void* context, const char* data, std::size_t size, int&)
 
 } // namespace
 
+void ConvertThroughBlocksInto(std::string_view text, std::size_t blockSize, std::size_t outputBlockSize,
+                              std::size_t stagingSize, const std::function<std::size_t()>& nextPiece,
+                              const Options& options, OutputSink sink)
+{
+    PieceSource source{text, &nextPiece};
+    std::string block(blockSize, '\0'), outputBlock(outputBlockSize, '\0'), staging(stagingSize, '\0');
+    FailureLatch latch;
+    InputStream input = SourceInput({ReadPiece, &source}, block.data(), block.size(), latch);
+    TextState state;
+    Pipeline pipeline;
+    StartPipeline(pipeline, options, state, sink, outputBlock, staging, latch);
+    RunPipeline(pipeline, input);
+    EndPipeline(pipeline);
+    DrainPipeline(pipeline);
+}
+
 std::string ConvertThroughBlocks(std::string_view text, std::size_t blockSize, std::size_t outputBlockSize,
                                  const std::function<std::size_t()>& nextPiece, const Options& options)
 {
-    PieceSource source{text, &nextPiece};
-    std::string block(blockSize, '\0'), outputBlock(outputBlockSize, '\0'), converted;
+    std::string converted;
     // A small staging block, so that the UTF-8 stage works in many chunks.
-    char staging[3 * 50 + StoreSlack];
-    Utf8Stage utf8{{Append, &converted}, staging};
-    OutputSink sink = options.Utf8 ? Utf8Sink(utf8) : OutputSink{Append, &converted};
-    FailureLatch latch;
-    InputStream input = SourceInput({ReadPiece, &source}, block.data(), block.size(), latch);
-    OutputStream output = SinkOutput(sink, outputBlock.data(), outputBlock.size(), latch);
-    TextState state;
-    ConvertStream(input, output, options, state);
-    EndText(output, options, state);
-    DrainOutput(output);
+    ConvertThroughBlocksInto(text, blockSize, outputBlockSize, StagingSize(50), nextPiece, options,
+                             {Append, &converted});
     return converted;
 }
 

@@ -1,4 +1,4 @@
-#include "conversion/colour_sequence.hpp"
+#include "lib/conversion/colour_sequence.hpp"
 
 #include <gtest/gtest.h>
 

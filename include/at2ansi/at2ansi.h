@@ -9,7 +9,9 @@
  *   at2ansi_free(converter);
  *
  * A text that comes in pieces of any size converts to the same bytes as the
- * whole text. One converter serves one text at a time; after finishing it
+ * whole text. A NULL converter, sink or `written`, or a NULL piece or buffer
+ * with a size above 0, is refused with AT2ANSI_NULL_ARGUMENT; a NULL piece
+ * of size 0 is an empty piece. One converter serves one text at a time; after finishing it
  * is ready for the next. Converters share nothing, so different threads may
  * use different converters at once.
  */
@@ -29,6 +31,7 @@ extern "C" {
 #define AT2ANSI_NO_MEMORY 1    /* memory ran out */
 #define AT2ANSI_NO_ROOM 2      /* the buffer is smaller than at2ansi_bound says */
 #define AT2ANSI_SINK_STOPPED 3 /* the sink returned non-zero */
+#define AT2ANSI_NULL_ARGUMENT 4 /* a converter, sink, buffer or `written` that must be given is NULL */
 
 /* Flags for at2ansi_new, to be or-ed together; 0 asks for the text that ANSI
  * terminals, viewers and art tools read. */
@@ -48,7 +51,7 @@ typedef struct at2ansi_converter at2ansi_converter;
  * taken stays taken). */
 typedef int (*at2ansi_sink)(void* context, const char* data, size_t size);
 
-/* The library's version, such as "1.3.0"; the header's is
+/* The library's version, such as "2.0.0"; the header's is
  * AT2ANSI_VERSION_STRING. */
 AT2ANSI_API const char* at2ansi_version(void);
 
@@ -78,7 +81,8 @@ AT2ANSI_API int at2ansi_finish(at2ansi_converter* converter, at2ansi_sink sink, 
  * was held back; more under the flags, whose sequences are longer and which
  * add a start and an end. With `size` 0 it is what finishing alone can write.
  * Of a buffer of this size, what converting leaves has room to finish. The
- * result is SIZE_MAX when it does not fit in a size_t. */
+ * result is SIZE_MAX when it does not fit in a size_t, and 0 for a NULL
+ * converter. */
 AT2ANSI_API size_t at2ansi_bound(const at2ansi_converter* converter, size_t size);
 
 /* The same as at2ansi_convert and at2ansi_finish, writing into `buffer` and

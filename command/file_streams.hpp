@@ -1,0 +1,49 @@
+// The host's files and standard streams behind InputStream and OutputStream.
+// Everything is binary: bytes pass as they are, in both directions. Failures
+// come as errno values on every host, so that messages read the same.
+#pragma once
+
+#include "../lib/streams/input_stream.hpp"
+#include "../lib/streams/output_stream.hpp"
+#include "host_handles.hpp"
+
+namespace at2ansi {
+
+// Large blocks keep the number of system calls small.
+inline constexpr std::size_t FileBlockSize = 128 * 1024;
+
+// Notes which standard streams the program was started without. Such a
+// stream then fails to open like a missing file; on POSIX its descriptor is
+// held on /dev/null, so that no file opened later lands there.
+void GuardStandardStreams();
+
+// Opens `file.Path` for reading, or takes the standard input. A directory
+// counts as a failure to open. False with `error` set on failure.
+bool OpenInputFile(HostFile& file, int& error);
+
+// Opens `file.Path` for writing, creating it if need be, or takes the
+// standard output. A pipe is grown to hold a whole block where the host
+// allows it (see BlockSizeFor). An existing file is not emptied yet, so
+// that a run that has nothing to write keeps it: the sink empties it before
+// its first write, or EmptyUnwrittenOutput at the end.
+bool OpenOutputFile(HostFile& file, int& error);
+
+// Empties an output file that nothing was written to yet: before its first
+// write, and at the end of a run whose input ended cleanly.
+bool EmptyUnwrittenOutput(HostFile& file, int& error);
+
+// How much to hand to the output at a time: a whole block, or what a pipe
+// that could not be grown holds, so that no write waits half-done.
+std::size_t BlockSizeFor(const HostFile& file);
+
+// True when both are the same regular file, whatever path led to each.
+bool IsSameFile(const HostFile& a, const HostFile& b);
+
+// Closes a file opened above; the standard streams stay open.
+bool CloseHostFile(HostFile& file, int& error);
+
+// The source of an opened input file.
+InputSource FileSource(HostFile& file);
+OutputSink FileSink(HostFile& file);
+
+} // namespace at2ansi

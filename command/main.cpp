@@ -1,0 +1,209 @@
+// at2ansi [OPTION]... [INPUT [OUTPUT]]: converts at-sign colour codes into ANSI text.
+// The program's entry: the arguments, the console, the two files, the exit status.
+
+#include "command_line.hpp"
+#include "console.hpp"
+#include "file_streams.hpp"
+#include "interrupts.hpp"
+#include "sandbox.hpp"
+#include "../lib/pipeline/pipeline.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace at2ansi {
+
+namespace {
+
+constexpr std::string_view TitleLine =
+    "                Nimbrel @-CODE to Ansi converter version 1.3";
+
+constexpr int FailureStatus = 1;
+
+constexpr std::string_view Usage =
+    "Usage: at2ansi [OPTION]... [INPUT [OUTPUT]]\n"
+    "       at2ansi --help | --version\n"
+    "\n"
+    "Converts the at-sign colour codes in INPUT into ANSI text in OUTPUT, and\n"
+    "passes every other byte through. A missing or empty argument, or -, means\n"
+    "the standard input or output. The title line goes to the terminal only.\n"
+    "\n"
+    "Options, before the paths:\n"
+    "  -u, --utf8     for UTF-8 terminals: the PC's own characters (bytes above\n"
+    "                 127, code page 437) in UTF-8, the cursor home after a\n"
+    "                 clear, and a reset at the end          at2ansi -u screen.txt\n"
+    "      --vga      the PC's own colours in 24-bit colour on any terminal\n"
+    "                 theme, starting in light grey on black\n"
+    "                                                  at2ansi -u --vga screen.txt\n"
+    "  -q, --quiet    no clear and no title on the terminal\n"
+    "                                             at2ansi -q screen.txt screen.ans\n"
+    "  -h, --help     this help\n"
+    "      --version  the version\n"
+    "  --             the end of the options          at2ansi -- -screen.txt\n"
+    "\n"
+    "Codes:\n"
+    "  @BF@    background B and foreground F, hexadecimal PC colours: 0 black,\n"
+    "          1 blue, 2 green, 3 cyan, 4 red, 5 magenta, 6 brown, 7 light grey,\n"
+    "          8-F bright; a background of 8-F makes the text blink\n"
+    "  @BFx@   the same; the third character is dropped\n"
+    "  @xLS@   clears the screen\n"
+    "A Ctrl-Z ends the input.\n"
+    "\n"
+    "Exit status: 0 converted, 1 failed (a message says why), 255 interrupted.\n";
+
+// Prints the help or the version text, or why the command line was
+// refused; returns the exit status.
+int AnswerRequest(const CommandLine& line)
+{
+    if (line.Asked == Request::Refuse) {
+        std::fprintf(stderr, "at2ansi: %s\nTry 'at2ansi --help' for more information.\n", line.Refusal.c_str());
+        return FailureStatus;
+    }
+    if (line.Asked == Request::Help)
+        std::fwrite(Usage.data(), 1, Usage.size(), stdout);
+    else
+        std::printf("at2ansi %s\n", AT2ANSI_VERSION);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "at2ansi: cannot write standard output: %s\n", std::strerror(errno));
+        return FailureStatus;
+    }
+    return 0;
+}
+
+// A file name as a message shows it: control characters, which could move
+// the cursor, retitle the terminal or break the line, are written as
+// escapes; everything else, spaces and UTF-8 included, as it is.
+std::string VisibleName(std::string_view name)
+{
+    std::string visible;
+    for (char c : name) {
+        auto code = static_cast<unsigned char>(c);
+        if (code >= 32 && code != 127) {
+            visible += c;
+            continue;
+        }
+        const char* escape = c == '\n' ? "\\n" : c == '\t' ? "\\t" : c == '\r' ? "\\r" : nullptr;
+        char hex[5];
+        std::snprintf(hex, sizeof hex, "\\x%02x", code);
+        visible += escape ? escape : hex;
+    }
+    return visible;
+}
+
+std::string Describe(const char* role, const HostFile& file)
+{
+    if (file.Path == nullptr)
+        return std::string("standard ") + role;
+    return std::string(role) + " '" + VisibleName(file.Path) + "'";
+}
+
+const char* ErrorText(int error)
+{
+    return error == NoProgress ? "the device took nothing of a write" : std::strerror(error);
+}
+
+// A reader that has gone away (a pipe into head) is no news to the user.
+void ReportFailure(const char* role, const HostFile& file, const StreamFailure& failure)
+{
+    if (failure.Action != nullptr && failure.Error != EPIPE)
+        std::fprintf(stderr, "at2ansi: cannot %s %s: %s\n", failure.Action,
+                     Describe(role, file).c_str(), ErrorText(failure.Error));
+}
+
+void CloseInput(HostFile& file, InputStream& input)
+{
+    int error = 0;
+    if (!CloseHostFile(file, error))
+        LatchFailure(*input.Latch, input.Failure, "close", error);
+}
+
+// Hands over what the stream still holds, even after a failure, then closes.
+// An output file that nothing was written to is emptied only when the input
+// ended cleanly: an input that could not be read leaves it as it was.
+void CloseOutput(HostFile& file, Pipeline& pipeline, bool inputEndedCleanly)
+{
+    DrainPipeline(pipeline);
+    OutputStream& output = pipeline.Output;
+    int error = 0;
+    if (inputEndedCleanly && !EmptyUnwrittenOutput(file, error))
+        LatchFailure(*output.Latch, output.Failure, "write", error);
+    if (!CloseHostFile(file, error))
+        LatchFailure(*output.Latch, output.Failure, "close", error);
+}
+
+// Opens both files, confines the process, converts, closes both. An input
+// that cannot be opened or read, or an output that is the input itself,
+// leaves the output untouched.
+int RunConversion(HostFile& inputFile, HostFile& outputFile, const Options& options)
+{
+    int error = 0;
+    if (!OpenInputFile(inputFile, error)) {
+        ReportFailure("input", inputFile, {"open", error});
+        return FailureStatus;
+    }
+    bool outputOpened = OpenOutputFile(outputFile, error);
+    std::size_t blockSize = outputOpened ? BlockSizeFor(outputFile) : FileBlockSize;
+
+    static char inputBlock[FileBlockSize];
+    static char outputBlock[FileBlockSize];
+    static char staging[StagingSize(FileBlockSize)];
+    FailureLatch latch;
+    InputStream input = SourceInput(FileSource(inputFile), inputBlock, FileBlockSize, latch);
+    TextState text;
+    Pipeline pipeline;
+    StartPipeline(pipeline, options, text, FileSink(outputFile), {outputBlock, blockSize},
+                  {staging, StagingSize(blockSize)}, latch);
+    OutputStream& output = pipeline.Output;
+    if (!outputOpened) {
+        LatchFailure(latch, output.Failure, "open", error);
+    } else if (IsSameFile(inputFile, outputFile)) {
+        std::fprintf(stderr, "at2ansi: %s and %s are the same file\n",
+                     Describe("input", inputFile).c_str(), Describe("output", outputFile).c_str());
+        CloseInput(inputFile, input);
+        CloseOutput(outputFile, pipeline, false);
+        return FailureStatus;
+    }
+
+    ConfineProcess();
+    RunPipeline(pipeline, input);
+    bool endedCleanly = input.Failure.Action == nullptr;
+    if (endedCleanly)
+        EndPipeline(pipeline);
+    CloseInput(inputFile, input);
+    CloseOutput(outputFile, pipeline, endedCleanly);
+    ReportFailure("input", inputFile, input.Failure);
+    ReportFailure("output", outputFile, output.Failure);
+    return latch.Set ? FailureStatus : 0;
+}
+
+} // namespace
+
+} // namespace at2ansi
+
+int main(int argc, char** argv)
+{
+    using namespace at2ansi;
+    argv = HostArguments(argc, argv);
+    CommandLine line = ParseCommandLine(argc, argv);
+    if (line.Asked != Request::Convert)
+        return AnswerRequest(line);
+    InstallInterruptHandlers();
+    GuardStandardStreams();
+    HostFile inputFile{line.InputPath};
+    HostFile outputFile{line.OutputPath};
+
+    Console console = OpenConsole();
+    if (!line.Quiet)
+        ClearConsoleWithLine(console, TitleLine);
+
+    int status = RunConversion(inputFile, outputFile, line.Conversion);
+    if (BreakWasPressed()) {
+        WriteConsoleLine(console, "^C");
+        status = InterruptedStatus;
+    }
+    CloseConsole(console);
+    return status;
+}

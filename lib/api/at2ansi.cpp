@@ -1,0 +1,111 @@
+// The C++ front end: a thin layer over the pipeline, whose state it keeps
+// on the heap so that the public class's size never changes.
+#include <at2ansi/at2ansi.hpp>
+
+#include "../pipeline/pipeline.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+namespace at2ansi {
+
+struct Converter::State {
+    at2ansi::Options Options;
+    at2ansi::Progress Progress;
+};
+
+namespace {
+
+static_assert(std::is_trivially_copyable_v<Options>);
+
+// The options as the program that made them knows them: fields past
+// `size`, added since it was built, keep their defaults.
+Options OptionsOfSize(const Options& options, std::size_t size)
+{
+    Options known;
+    std::memcpy(static_cast<void*>(&known), &options, std::min(size, sizeof known));
+    return known;
+}
+
+bool Overlaps(std::string_view piece, const std::string& text)
+{
+    std::less<const char*> before;
+    return !piece.empty() && before(piece.data(), text.data() + text.size()) &&
+           !before(piece.data() + piece.size(), text.data() + 1);
+}
+
+// Hands `work` a sink that appends to `converted`; should appending throw,
+// `converted` goes back to the length it had.
+template <typename Work>
+void AppendOrRollBack(std::string& converted, Work work)
+{
+    std::size_t before = converted.size();
+    try {
+        work([&](std::string_view text) { converted.append(text); });
+    } catch (...) {
+        converted.resize(before);
+        throw;
+    }
+}
+
+} // namespace
+
+std::string detail::Convert(std::string_view text, const Options& options, std::size_t optionsSize)
+{
+    std::string converted;
+    converted.reserve(text.size());
+    auto append = [&](const char* data, std::size_t size) { converted.append(data, size); };
+    ConvertWhole(text, OptionsOfSize(options, optionsSize), SinkOf(append));
+    return converted;
+}
+
+Converter::Converter(const Options& options, std::size_t optionsSize)
+    : Now(new State{OptionsOfSize(options, optionsSize), {}})
+{
+}
+
+Converter::~Converter()
+{
+    delete Now;
+}
+
+Converter::Converter(Converter&& other) noexcept : Now(std::exchange(other.Now, nullptr)) {}
+
+Converter& Converter::operator=(Converter&& other) noexcept
+{
+    std::swap(Now, other.Now);
+    return *this;
+}
+
+void Converter::ConvertPiece(std::string_view piece, std::string& converted)
+{
+    if (Overlaps(piece, converted)) {
+        // Appending may move the text that the piece lies in.
+        ConvertPiece(std::string(piece), converted);
+        return;
+    }
+    AppendOrRollBack(converted, [&](auto append) { ConvertPiece(piece, append); });
+}
+
+void Converter::Finish(std::string& converted)
+{
+    AppendOrRollBack(converted, [&](auto append) { Finish(append); });
+}
+
+void Converter::ConvertTo(std::string_view piece, SinkRef sink)
+{
+    auto write = [&](const char* data, std::size_t size) { sink.Write(sink.Context, data, size); };
+    at2ansi::ConvertPiece(Now->Progress, Now->Options, piece, SinkOf(write));
+}
+
+void Converter::FinishTo(SinkRef sink)
+{
+    auto write = [&](const char* data, std::size_t size) { sink.Write(sink.Context, data, size); };
+    FinishPieces(Now->Progress, Now->Options, SinkOf(write));
+}
+
+} // namespace at2ansi

@@ -1,0 +1,186 @@
+// The C front end: a thin layer over the pipeline that turns exceptions
+// into error codes, so that none ever reaches a C caller.
+#include <at2ansi/at2ansi.h>
+#include <at2ansi/at2ansi.hpp>
+
+#include "../pipeline/pipeline.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <string_view>
+
+struct at2ansi_converter {
+    at2ansi::Options Options;
+    at2ansi::Progress Progress;
+};
+
+namespace {
+
+// Thrown through the converter when a C sink asks to stop; the converter
+// then rolls back as it does for any sink that throws.
+struct SinkStopped {};
+
+struct CSink {
+    at2ansi_sink Sink;
+    void* Context;
+
+    void operator()(const char* data, std::size_t size) const
+    {
+        if (Sink(Context, data, size) != 0)
+            throw SinkStopped{};
+    }
+};
+
+// Writes into a buffer that at2ansi_bound has shown to be large enough.
+struct BufferSink {
+    char* Buffer;
+    std::size_t* Written;
+
+    void operator()(const char* data, std::size_t size) const
+    {
+        std::memcpy(Buffer + *Written, data, size);
+        *Written += size;
+    }
+};
+
+template <typename Work>
+int Guarded(Work work) noexcept
+{
+    try {
+        work();
+        return AT2ANSI_OK;
+    } catch (const SinkStopped&) {
+        return AT2ANSI_SINK_STOPPED;
+    } catch (const std::bad_alloc&) {
+        return AT2ANSI_NO_MEMORY;
+    }
+}
+
+// A NULL pointer stands for no bytes only where there are none.
+bool MissingBytes(const char* bytes, std::size_t size)
+{
+    return bytes == nullptr && size > 0;
+}
+
+constexpr unsigned KnownFlags = AT2ANSI_UTF8 | AT2ANSI_VGA;
+
+constexpr at2ansi::Options OptionsOf(unsigned flags)
+{
+    at2ansi::Options options;
+    options.Utf8 = (flags & AT2ANSI_UTF8) != 0;
+    options.Vga = (flags & AT2ANSI_VGA) != 0;
+    return options;
+}
+
+// The most that any four characters of the text can turn into: a code has
+// four characters or more, and what passes through takes up to three bytes
+// a character under -u.
+constexpr std::size_t MostBytesPerFourCharacters(const at2ansi::Options& options)
+{
+    return std::max<std::size_t>(4 * (options.Utf8 ? 3 : 1), at2ansi::LongestSequence(options));
+}
+
+} // namespace
+
+extern "C" {
+
+const char* at2ansi_version(void)
+{
+    return AT2ANSI_VERSION_STRING;
+}
+
+const char* at2ansi_error_message(int error)
+{
+    switch (error) {
+    case AT2ANSI_OK:
+        return "success";
+    case AT2ANSI_NO_MEMORY:
+        return "out of memory";
+    case AT2ANSI_NO_ROOM:
+        return "no room in the buffer";
+    case AT2ANSI_SINK_STOPPED:
+        return "stopped by the sink";
+    case AT2ANSI_NULL_ARGUMENT:
+        return "a required argument is NULL";
+    default:
+        return "unknown error";
+    }
+}
+
+at2ansi_converter* at2ansi_new(unsigned flags)
+{
+    if ((flags & ~KnownFlags) != 0)
+        return nullptr;
+    return new (std::nothrow) at2ansi_converter{OptionsOf(flags), {}};
+}
+
+void at2ansi_free(at2ansi_converter* converter)
+{
+    delete converter;
+}
+
+int at2ansi_convert(at2ansi_converter* converter, const char* piece, size_t size, at2ansi_sink sink,
+                    void* context)
+{
+    if (!converter || !sink || MissingBytes(piece, size))
+        return AT2ANSI_NULL_ARGUMENT;
+    CSink to{sink, context};
+    return Guarded([&] { at2ansi::ConvertPiece(converter->Progress, converter->Options, {piece, size}, at2ansi::SinkOf(to)); });
+}
+
+int at2ansi_finish(at2ansi_converter* converter, at2ansi_sink sink, void* context)
+{
+    if (!converter || !sink)
+        return AT2ANSI_NULL_ARGUMENT;
+    CSink to{sink, context};
+    return Guarded([&] { at2ansi::FinishPieces(converter->Progress, converter->Options, at2ansi::SinkOf(to)); });
+}
+
+size_t at2ansi_bound(const at2ansi_converter* converter, size_t size)
+{
+    if (!converter)
+        return 0;
+    std::size_t perFour = MostBytesPerFourCharacters(converter->Options);
+    // Finishing converts the characters held back, at most one code, and
+    // ends the text; the start may come with either.
+    std::size_t finishing = perFour + at2ansi::FramingLength(converter->Options);
+    if (size == 0)
+        return finishing;
+    // The held-back characters may make a code with the first new ones.
+    std::size_t characters = size + at2ansi::MostHeldBack;
+    std::size_t fours = characters / 4 + (characters % 4 != 0);
+    if (characters < size || fours > (SIZE_MAX - finishing) / perFour)
+        return SIZE_MAX;
+    return fours * perFour + finishing;
+}
+
+int at2ansi_convert_into(at2ansi_converter* converter, const char* piece, size_t size, char* buffer,
+                         size_t capacity, size_t* written)
+{
+    if (!written)
+        return AT2ANSI_NULL_ARGUMENT;
+    *written = 0;
+    if (!converter || MissingBytes(piece, size) || MissingBytes(buffer, capacity))
+        return AT2ANSI_NULL_ARGUMENT;
+    if (capacity < at2ansi_bound(converter, size))
+        return AT2ANSI_NO_ROOM;
+    BufferSink to{buffer, written};
+    return Guarded([&] { at2ansi::ConvertPiece(converter->Progress, converter->Options, {piece, size}, at2ansi::SinkOf(to)); });
+}
+
+int at2ansi_finish_into(at2ansi_converter* converter, char* buffer, size_t capacity, size_t* written)
+{
+    if (!written)
+        return AT2ANSI_NULL_ARGUMENT;
+    *written = 0;
+    if (!converter || MissingBytes(buffer, capacity))
+        return AT2ANSI_NULL_ARGUMENT;
+    if (capacity < at2ansi_bound(converter, 0))
+        return AT2ANSI_NO_ROOM;
+    BufferSink to{buffer, written};
+    return Guarded([&] { at2ansi::FinishPieces(converter->Progress, converter->Options, at2ansi::SinkOf(to)); });
+}
+
+} // extern "C"
