@@ -6,7 +6,10 @@
 #include "file_streams.hpp"
 #include "interrupts.hpp"
 #include "sandbox.hpp"
+#include "visible_text.hpp"
 #include "../lib/pipeline/pipeline.hpp"
+
+#include <at2ansi/config.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -23,7 +26,7 @@ constexpr std::string_view TitleLine =
 
 constexpr int FailureStatus = 1;
 
-constexpr std::string_view Usage =
+constexpr std::string_view UsageStart =
     "Usage: at2ansi [OPTION]... [INPUT [OUTPUT]]\n"
     "       at2ansi --help | --version\n"
     "\n"
@@ -31,18 +34,10 @@ constexpr std::string_view Usage =
     "passes every other byte through. A missing or empty argument, or -, means\n"
     "the standard input or output. The title line goes to the terminal only.\n"
     "\n"
-    "Options, before the paths:\n"
-    "  -u, --utf8     for UTF-8 terminals: the PC's own characters (bytes above\n"
-    "                 127, code page 437) in UTF-8, the cursor home after a\n"
-    "                 clear, and a reset at the end          at2ansi -u screen.txt\n"
-    "      --vga      the PC's own colours in 24-bit colour on any terminal\n"
-    "                 theme, starting in light grey on black\n"
-    "                                                  at2ansi -u --vga screen.txt\n"
-    "  -q, --quiet    no clear and no title on the terminal\n"
-    "                                             at2ansi -q screen.txt screen.ans\n"
-    "  -h, --help     this help\n"
-    "      --version  the version\n"
-    "  --             the end of the options          at2ansi -- -screen.txt\n"
+    "Options, before the paths; long ones are spelt in full, short ones may be\n"
+    "bundled (-uq):\n";
+
+constexpr std::string_view UsageEnd =
     "\n"
     "Codes:\n"
     "  @BF@    background B and foreground F, hexadecimal PC colours: 0 black,\n"
@@ -62,10 +57,12 @@ int AnswerRequest(const CommandLine& line)
         std::fprintf(stderr, "at2ansi: %s\nTry 'at2ansi --help' for more information.\n", line.Refusal.c_str());
         return FailureStatus;
     }
-    if (line.Asked == Request::Help)
-        std::fwrite(Usage.data(), 1, Usage.size(), stdout);
-    else
-        std::printf("at2ansi %s\n", AT2ANSI_VERSION);
+    if (line.Asked == Request::Help) {
+        std::string usage = std::string(UsageStart) + OptionHelp(CommandOptions()) + std::string(UsageEnd);
+        std::fwrite(usage.data(), 1, usage.size(), stdout);
+    } else {
+        std::printf("at2ansi %s\n", AT2ANSI_VERSION_STRING);
+    }
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "at2ansi: cannot write standard output: %s\n", std::strerror(errno));
         return FailureStatus;
@@ -73,31 +70,11 @@ int AnswerRequest(const CommandLine& line)
     return 0;
 }
 
-// A file name as a message shows it: control characters, which could move
-// the cursor, retitle the terminal or break the line, are written as
-// escapes; everything else, spaces and UTF-8 included, as it is.
-std::string VisibleName(std::string_view name)
-{
-    std::string visible;
-    for (char c : name) {
-        auto code = static_cast<unsigned char>(c);
-        if (code >= 32 && code != 127) {
-            visible += c;
-            continue;
-        }
-        const char* escape = c == '\n' ? "\\n" : c == '\t' ? "\\t" : c == '\r' ? "\\r" : nullptr;
-        char hex[5];
-        std::snprintf(hex, sizeof hex, "\\x%02x", code);
-        visible += escape ? escape : hex;
-    }
-    return visible;
-}
-
 std::string Describe(const char* role, const HostFile& file)
 {
     if (file.Path == nullptr)
         return std::string("standard ") + role;
-    return std::string(role) + " '" + VisibleName(file.Path) + "'";
+    return std::string(role) + " '" + VisibleText(file.Path) + "'";
 }
 
 const char* ErrorText(int error)
@@ -134,9 +111,23 @@ void CloseOutput(HostFile& file, Pipeline& pipeline, bool inputEndedCleanly)
         LatchFailure(*output.Latch, output.Failure, "close", error);
 }
 
-// Opens both files, confines the process, converts, closes both. An input
-// that cannot be opened or read, or an output that is the input itself,
-// leaves the output untouched.
+// Says why the output is refused when it is the input itself, or may be;
+// false when it is another file.
+bool RefuseSameFile(const HostFile& inputFile, const HostFile& outputFile)
+{
+    Sameness same = CompareFiles(inputFile, outputFile);
+    if (same == Sameness::Different)
+        return false;
+    std::fprintf(stderr, same == Sameness::Same ? "at2ansi: %s and %s are the same file\n"
+                                                : "at2ansi: cannot tell whether %s and %s are the same file\n",
+                 Describe("input", inputFile).c_str(), Describe("output", outputFile).c_str());
+    return true;
+}
+
+// Opens both files, confines the process, converts, closes both. The output
+// is opened once the input has given its first block or ended, so that an
+// input that cannot be read leaves no new output behind, and an existing one
+// untouched; so does an output that is the input itself.
 int RunConversion(HostFile& inputFile, HostFile& outputFile, const Options& options)
 {
     int error = 0;
@@ -144,14 +135,19 @@ int RunConversion(HostFile& inputFile, HostFile& outputFile, const Options& opti
         ReportFailure("input", inputFile, {"open", error});
         return FailureStatus;
     }
+    static char inputBlock[FileBlockSize];
+    FailureLatch latch;
+    InputStream input = SourceInput(FileSource(inputFile), inputBlock, FileBlockSize, latch);
+    if (!RefillInput(input) && input.Failure.Action != nullptr) {
+        CloseInput(inputFile, input);
+        ReportFailure("input", inputFile, input.Failure);
+        return FailureStatus;
+    }
     bool outputOpened = OpenOutputFile(outputFile, error);
     std::size_t blockSize = outputOpened ? BlockSizeFor(outputFile) : FileBlockSize;
 
-    static char inputBlock[FileBlockSize];
     static char outputBlock[FileBlockSize];
     static char staging[StagingSize(FileBlockSize)];
-    FailureLatch latch;
-    InputStream input = SourceInput(FileSource(inputFile), inputBlock, FileBlockSize, latch);
     TextState text;
     Pipeline pipeline;
     StartPipeline(pipeline, options, text, FileSink(outputFile), {outputBlock, blockSize},
@@ -159,15 +155,13 @@ int RunConversion(HostFile& inputFile, HostFile& outputFile, const Options& opti
     OutputStream& output = pipeline.Output;
     if (!outputOpened) {
         LatchFailure(latch, output.Failure, "open", error);
-    } else if (IsSameFile(inputFile, outputFile)) {
-        std::fprintf(stderr, "at2ansi: %s and %s are the same file\n",
-                     Describe("input", inputFile).c_str(), Describe("output", outputFile).c_str());
+    } else if (RefuseSameFile(inputFile, outputFile)) {
         CloseInput(inputFile, input);
         CloseOutput(outputFile, pipeline, false);
         return FailureStatus;
     }
 
-    ConfineProcess();
+    EnterSandbox();
     RunPipeline(pipeline, input);
     bool endedCleanly = input.Failure.Action == nullptr;
     if (endedCleanly)
@@ -199,7 +193,7 @@ int main(int argc, char** argv)
     if (!line.Quiet)
         ClearConsoleWithLine(console, TitleLine);
 
-    int status = RunConversion(inputFile, outputFile, line.Conversion);
+    int status = RunConversion(inputFile, outputFile, line.Options);
     if (BreakWasPressed()) {
         WriteConsoleLine(console, "^C");
         status = InterruptedStatus;
