@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -124,6 +125,13 @@ bool RefuseSameFile(const HostFile& inputFile, const HostFile& outputFile)
     return true;
 }
 
+// The last part of a path.
+std::string FileName(std::string_view path)
+{
+    std::size_t slash = path.find_last_of("/\\");
+    return std::string(slash == path.npos ? path : path.substr(slash + 1));
+}
+
 // Opens both files, confines the process, converts, closes both. The output
 // is opened once the input has given its first block or ended, so that an
 // input that cannot be read leaves no new output behind, and an existing one
@@ -148,7 +156,13 @@ int RunConversion(HostFile& inputFile, HostFile& outputFile, const Options& opti
 
     static char outputBlock[FileBlockSize];
     static char staging[StagingSize(FileBlockSize)];
+    // A laid-out screen takes its memory now, before the sandbox.
     TextState text;
+    std::optional<Layout> layout;
+    if (LaysOut(options)) {
+        layout.emplace(MakeLayout(options));
+        text.Screen = &*layout;
+    }
     Pipeline pipeline;
     StartPipeline(pipeline, options, text, FileSink(outputFile), {outputBlock, blockSize},
                   {staging, StagingSize(blockSize)}, latch);
@@ -193,6 +207,9 @@ int main(int argc, char** argv)
     if (!line.Quiet)
         ClearConsoleWithLine(console, TitleLine);
 
+    // A web page is titled with the input's file name.
+    std::string title = line.InputPath != nullptr ? FileName(line.InputPath) : "stdin";
+    line.Options.Title = title.c_str();
     int status = RunConversion(inputFile, outputFile, line.Options);
     if (BreakWasPressed()) {
         WriteConsoleLine(console, "^C");

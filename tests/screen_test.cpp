@@ -288,7 +288,7 @@ TEST(HtmlPage, TitleIsText)
     FailureLatch latch;
     char block[256];
     OutputStream output = SinkOutput({Append, &page}, block, sizeof block, latch);
-    WritePageStart(output, "</title><script>&\x01\xff\xc3\xa9");
+    WritePageStart(output, PageTitle("</title><script>&\x01\xff\xc3\xa9"));
     DrainOutput(output);
     EXPECT_NE(page.find("<title>&lt;/title&gt;&lt;script&gt;&amp;\uFFFD\uFFFD\u00e9</title>"), std::string::npos);
 }

@@ -26,6 +26,41 @@ pre { margin: 0; font-family: monospace; font-size: 16px; line-height: 1; color:
 .k { animation: blink 1s step-end infinite; }
 @keyframes blink { 50% { color: transparent; } }
 @media (prefers-reduced-motion: reduce) { .k { animation: none; } }
+)"
+    // A class for each foreground, f0 to f15, and each background, b0 to b15,
+    // in the VGA palette.
+    R"(.f0 { color: #000000; }
+.b0 { background: #000000; }
+.f1 { color: #0000aa; }
+.b1 { background: #0000aa; }
+.f2 { color: #00aa00; }
+.b2 { background: #00aa00; }
+.f3 { color: #00aaaa; }
+.b3 { background: #00aaaa; }
+.f4 { color: #aa0000; }
+.b4 { background: #aa0000; }
+.f5 { color: #aa00aa; }
+.b5 { background: #aa00aa; }
+.f6 { color: #aa5500; }
+.b6 { background: #aa5500; }
+.f7 { color: #aaaaaa; }
+.b7 { background: #aaaaaa; }
+.f8 { color: #555555; }
+.b8 { background: #555555; }
+.f9 { color: #5555ff; }
+.b9 { background: #5555ff; }
+.f10 { color: #55ff55; }
+.b10 { background: #55ff55; }
+.f11 { color: #55ffff; }
+.b11 { background: #55ffff; }
+.f12 { color: #ff5555; }
+.b12 { background: #ff5555; }
+.f13 { color: #ff55ff; }
+.b13 { background: #ff55ff; }
+.f14 { color: #ffff55; }
+.b14 { background: #ffff55; }
+.f15 { color: #ffffff; }
+.b15 { background: #ffffff; }
 )";
 
 constexpr std::string_view PageBody = R"(</style>
@@ -38,27 +73,6 @@ constexpr std::string_view PageEnd = "</pre>\n</body>\n</html>\n";
 void Write(OutputStream& output, std::string_view text)
 {
     WriteOutput(output, text.data(), text.size());
-}
-
-std::string HexColour(std::uint32_t rgb)
-{
-    const char* digits = "0123456789abcdef";
-    std::string hex = "#";
-    for (int shift = 20; shift >= 0; shift -= 4)
-        hex += digits[rgb >> shift & 15];
-    return hex;
-}
-
-// A class for each foreground, f0 to f15, and each background, b0 to b15.
-void WriteColourClasses(OutputStream& output)
-{
-    std::string classes;
-    for (int colour = 0; colour < 16; ++colour) {
-        std::string hex = HexColour(VgaPalette[colour]);
-        classes += ".f" + std::to_string(colour) + " { color: " + hex + "; }\n";
-        classes += ".b" + std::to_string(colour) + " { background: " + hex + "; }\n";
-    }
-    Write(output, classes);
 }
 
 // The length of the UTF-8 sequence that starts at `at`, or 0 where there is
@@ -80,9 +94,9 @@ std::size_t Utf8Length(std::string_view text, std::size_t at)
     return length;
 }
 
-// The title as text: markup characters as references, control characters
-// and bytes that are not UTF-8 as U+FFFD.
-void WriteTitle(OutputStream& output, std::string_view title)
+} // namespace
+
+std::string PageTitle(std::string_view title)
 {
     std::string text;
     for (std::size_t at = 0; at < title.size();) {
@@ -100,8 +114,10 @@ void WriteTitle(OutputStream& output, std::string_view title)
             text.append(title, at, length);
         at += length == 0 ? 1 : length;
     }
-    Write(output, text);
+    return text;
 }
+
+namespace {
 
 char* PutText(char* out, std::string_view text)
 {
@@ -148,9 +164,8 @@ char* OpenRun(const Cell& cell, bool ice, char* out)
 void WritePageStart(OutputStream& output, std::string_view title)
 {
     Write(output, PageHead);
-    WriteTitle(output, title);
+    Write(output, title);
     Write(output, PageStyle);
-    WriteColourClasses(output);
     Write(output, PageBody);
 }
 

@@ -7,13 +7,19 @@
 #include "screen.hpp"
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace at2ansi {
 
 struct OutputStream;
 
-// Everything before the first row, with `title` as the page's title.
+// A name as the page's title: markup characters as references, control
+// characters and bytes that are not UTF-8 as U+FFFD.
+std::string PageTitle(std::string_view name);
+
+// Everything before the first row, with `title`, made by PageTitle, as the
+// page's title.
 void WritePageStart(OutputStream& output, std::string_view title);
 
 // The most a row of `width` cells may take.

@@ -70,7 +70,7 @@ Layout MakeLayout(const LayoutChoices& choices, std::string_view title)
 {
     Layout layout;
     layout.Choices = choices;
-    layout.Title = title;
+    layout.Title = PageTitle(title);
     layout.Shown = MakeScreen(choices.Width, {});
     layout.RowText.resize(std::max(HtmlRowRoom(choices.Width), TerminalRowRoom(choices.Width)));
     return layout;
@@ -131,8 +131,7 @@ void LayOutStream(InputStream& input, OutputStream& output, Layout& layout)
 void EndLayout(OutputStream& output, Layout& layout)
 {
     Attach(layout, output);
-    ClearScreen(layout.Shown);
-    layout.Shown = MakeScreen(layout.Choices.Width, layout.Shown.Rows);
+    FinishScreen(layout.Shown);
     if (layout.Choices.Form == LayoutForm::HtmlPage)
         WritePageEnd(output);
     layout.Started = false;

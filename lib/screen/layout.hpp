@@ -31,7 +31,7 @@ struct LayoutChoices {
 // when it is made, and no more.
 struct Layout {
     LayoutChoices Choices;
-    std::string Title;          // of a page
+    std::string Title;          // of a page, as its markup
     Screen Shown;
     std::vector<char> RowText;  // one row, made before it is written
     OutputStream* Output = nullptr; // where the rows go during a call

@@ -299,4 +299,14 @@ void ClearScreen(Screen& screen)
     screen.LastWritten = -1;
 }
 
+void FinishScreen(Screen& screen)
+{
+    ClearScreen(screen);
+    screen.SavedRow = 0;
+    screen.SavedColumn = 0;
+    screen.Colours = Pen{};
+    screen.Current = BlankCell;
+    screen.Sequence = SequenceParser{};
+}
+
 } // namespace at2ansi

@@ -116,7 +116,11 @@ void SetColours(Screen& screen, ColourCode code);
 
 // Clears the screen, its cursor home. The rows shown so far, up to the last
 // that holds anything, are written first, so that the next screen starts
-// below them; the end of a text clears the screen too, for its last rows.
+// below them.
 void ClearScreen(Screen& screen);
+
+// Ends a text: clears the screen, and leaves it as it was made, ready for
+// the next, without taking memory.
+void FinishScreen(Screen& screen);
 
 } // namespace at2ansi
