@@ -50,16 +50,17 @@ void LayOutCode(InputStream& input, Screen& screen)
     }
 }
 
-// Plays the block's characters up to the next at-sign or Ctrl-Z.
+// Plays the block's characters up to the next at-sign or Ctrl-Z: runs of
+// plain characters a row at a time, and each byte between them alone.
 void LayOutRun(InputStream& input, Screen& screen)
 {
     std::string_view unread = UnreadInput(input);
     std::size_t at = 0;
-    for (; at < unread.size(); ++at) {
-        char c = unread[at];
-        if (c == AtSign || c == CtrlZ)
+    while (at < unread.size()) {
+        at += PutCharacters(screen, unread.data() + at, unread.size() - at, AtSign);
+        if (at == unread.size() || unread[at] == AtSign || unread[at] == CtrlZ)
             break;
-        PutByte(screen, static_cast<unsigned char>(c));
+        PutByte(screen, static_cast<unsigned char>(unread[at++]));
     }
     ConsumeInput(input, at);
 }
