@@ -183,6 +183,27 @@ void ExpectTerminalShowsGrid(const std::string& text, int columns, bool ice)
     }
 }
 
+TEST(IceColours, NameTheBrightBackgroundInTheVgaStreamToo)
+{
+    EXPECT_EQ(Convert("@9E@x", {.Vga = true, .Ice = true}),
+              "\x1b[0;38;2;170;170;170;48;2;0;0;0m\x1b[0;38;2;255;255;85;48;2;85;85;255mx\x1b[0m");
+    // The sweep over long stretches, and a byte at a time, which takes the codes one by one.
+    std::string text;
+    for (int i = 0; i < 2000; ++i)
+        text += std::string("@") + "0123456789ABCDEF"[i % 16] + "0123456789abcdef"[i * 7 % 16] + "@ab";
+    for (bool utf8 : {false, true}) {
+        Options options{.Utf8 = utf8, .Vga = true, .Ice = true};
+        std::string whole = Convert(text, options);
+        EXPECT_EQ(whole.find(";5;"), std::string::npos);
+        Converter converter(options);
+        std::string converted;
+        for (char c : text)
+            converter.ConvertPiece(std::string_view(&c, 1), converted);
+        converter.Finish(converted);
+        EXPECT_EQ(converted, whole);
+    }
+}
+
 TEST(LaidOutForms, RowsShowTheGridInATerminalAsWideOrWider)
 {
     for (unsigned seed = 0; seed < 20; ++seed)
