@@ -12,6 +12,7 @@ namespace at2ansi {
 
 namespace {
 
+// Makes a row at `text` in the form the layout writes; returns its length.
 std::size_t FormatRow(const Layout& layout, const Cell* cells, int width, char* text)
 {
     const LayoutChoices& choices = layout.Choices;
@@ -92,8 +93,6 @@ void LayOutRun(InputStream& input, Screen& screen)
     ConsumeInput(input, at);
 }
 
-} // namespace
-
 Layout MakeLayout(const LayoutChoices& choices, std::string_view title)
 {
     Layout layout;
@@ -103,6 +102,8 @@ Layout MakeLayout(const LayoutChoices& choices, std::string_view title)
     layout.RowText.resize(std::max(HtmlRowRoom(choices.Width), TerminalRowRoom(choices.Width)));
     return layout;
 }
+
+} // namespace
 
 LayoutChoices ChoicesOf(const Options& options)
 {

@@ -68,7 +68,7 @@ struct SequenceParser {
     static constexpr int MostParameters = 16;
     std::uint16_t Parameters[MostParameters];
     int Count = 0;         // parameters begun
-    bool Private = false;  // a '<', '=', '>' or '?' among them: not a sequence the PC knew
+    bool Private = false;  // a ':' or one of '<=>?' among them: not a sequence the PC knew
     bool Intermediate = false;
 };
 
@@ -98,6 +98,7 @@ void PutOtherByte(Screen& screen, unsigned char byte);
 // it is on the last.
 void NextRow(Screen& screen);
 
+// The cells of a row of the window, 0 at its top.
 inline Cell* WindowRowAt(Screen& screen, int row)
 {
     return screen.Window.data() + static_cast<std::size_t>((screen.Top + row) % WindowRows) * screen.Width;
