@@ -54,6 +54,24 @@ TEST(LaidOutForms, PiecesOfEverySizeGiveTheSameBytes)
     }
 }
 
+TEST(LaidOutForms, ACtrlZEndsTheTextInPiecesToo)
+{
+    // The first Ctrl-Z is read as a code's character, and passes as one.
+    std::string text = RandomScreen(9, 300) + "@1\x1a" + RandomScreen(10, 40) + "\x1a" + RandomScreen(11, 300);
+    for (const Form& form : Forms) {
+        std::string whole = Convert(text, form.Choices);
+        EXPECT_EQ(whole, Convert(text.substr(0, text.rfind('\x1a')), form.Choices)) << form.Name;
+        for (std::size_t piece = 1; piece <= 9; ++piece) {
+            Converter converter(form.Choices);
+            std::string converted;
+            for (std::size_t at = 0; at < text.size(); at += piece)
+                converter.ConvertPiece(std::string_view(text).substr(at, piece), converted);
+            converter.Finish(converted);
+            ASSERT_EQ(converted, whole) << form.Name << ", pieces of " << piece;
+        }
+    }
+}
+
 TEST(LaidOutForms, AConverterServesTheNextTextAfterFinishing)
 {
     Converter converter({.Html = true, .Title = "t"});
