@@ -19,9 +19,10 @@ const NoMemory = 1; // AT2ANSI_NO_MEMORY
 // Text goes through the module in stretches of at most this many bytes, so
 // that a large text takes no more of the module's memory than a small one.
 // A laid-out screen may turn one byte into rows, and its stretches are
-// shortened until the room for their output fits in RoomBudget bytes.
+// shortened until the room for their output fits in RoomBudget bytes; not
+// further, as every call also costs a fixed share (80 columns get 16 KiB).
 const StretchSize = 1 << 16;
-const RoomBudget = 8 << 20;
+const RoomBudget = 16 << 20;
 
 export const version = wasm.UTF8ToString(wasm._at2ansi_version());
 
