@@ -134,7 +134,7 @@ function StretchOf(converter) {
 }
 
 // Adds the converted pieces of `bytes` to `pieces`.
-function ConvertPiece({ converter, stretchSize }, bytes, pieces) {
+function ConvertPiece({ pointer: converter, stretchSize }, bytes, pieces) {
   for (let start = 0; start < bytes.length; start += stretchSize) {
     const stretch = bytes.subarray(start, start + stretchSize);
     const room = Room(converter, stretch.length);
@@ -144,7 +144,7 @@ function ConvertPiece({ converter, stretchSize }, bytes, pieces) {
   return pieces;
 }
 
-function Finish({ converter }, pieces) {
+function Finish({ pointer: converter }, pieces) {
   const room = Room(converter, 0);
   pieces.push(RunOnModule(new Uint8Array(0), room, (input, output, room, written) =>
     wasm._at2ansi_finish_into(converter, output, room, written)));
@@ -157,11 +157,11 @@ function NewConverter(options) {
   const made = Scratch(4);
   Check(wasm._at2ansi_open(flags, width, made));
   const converter = wasm.HEAPU32[made >> 2];
-  return { converter, stretchSize: StretchOf(converter) };
+  return { pointer: converter, stretchSize: StretchOf(converter) };
 }
 
 // Converters that were dropped without free() are freed once collected.
-const Unfreed = new FinalizationRegistry(({ converter }) => wasm._at2ansi_free(converter));
+const Unfreed = new FinalizationRegistry(({ pointer }) => wasm._at2ansi_free(pointer));
 
 export class Converter {
   #converter;
@@ -183,7 +183,7 @@ export class Converter {
     if (!this.#converter)
       return;
     Unfreed.unregister(this);
-    wasm._at2ansi_free(this.#converter.converter);
+    wasm._at2ansi_free(this.#converter.pointer);
     this.#converter = null;
   }
 
@@ -200,6 +200,6 @@ export function convert(input, options) {
   try {
     return Concatenate(Finish(converter, ConvertPiece(converter, bytes, [])));
   } finally {
-    wasm._at2ansi_free(converter.converter);
+    wasm._at2ansi_free(converter.pointer);
   }
 }
