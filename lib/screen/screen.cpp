@@ -31,7 +31,7 @@ void WriteRows(Screen& screen, int count)
 }
 
 // The widest row of blanks, copied whole: a fill stores a cell at a time.
-const std::array<Cell, WidestScreen> BlankCells = [] {
+constexpr std::array<Cell, WidestScreen> BlankCells = [] {
     std::array<Cell, WidestScreen> cells;
     cells.fill(BlankCell);
     return cells;
