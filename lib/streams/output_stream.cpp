@@ -14,7 +14,8 @@ namespace {
 void WriteUncopied(OutputStream& output, const char* data, std::size_t size)
 {
     while (size > 0) {
-        std::size_t piece = std::min(size, output.BlockCapacity);
+        // A stream without a block of its own hands each write on whole.
+        std::size_t piece = output.BlockCapacity > 0 ? std::min(size, output.BlockCapacity) : size;
         int error = 0;
         if (output.Sink.Write(output.Sink.Context, data, piece, error) < piece) {
             LatchFailure(*output.Latch, output.Failure, "write", error);
