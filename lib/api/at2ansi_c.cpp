@@ -8,9 +8,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstddef>
 #include <cstring>
 #include <new>
+#include <string>
 #include <string_view>
 
 struct at2ansi_converter {
@@ -112,6 +115,29 @@ constexpr auto BoundsByFlags = [] {
     return bounds;
 }();
 
+// The two records share their layout, so that each is the other's bytes.
+static_assert(sizeof(at2ansi_sauce) == sizeof(at2ansi::Sauce) &&
+              offsetof(at2ansi_sauce, file_size) == offsetof(at2ansi::Sauce, FileSize) &&
+              offsetof(at2ansi_sauce, tinfo1) == offsetof(at2ansi::Sauce, TInfo1) &&
+              offsetof(at2ansi_sauce, font) == offsetof(at2ansi::Sauce, Font) &&
+              offsetof(at2ansi_sauce, comments) == offsetof(at2ansi::Sauce, Comments));
+
+// A record that this version's layout covers: the only one so far.
+bool Known(const at2ansi_sauce* sauce)
+{
+    return sauce->struct_size == sizeof(at2ansi_sauce);
+}
+
+void ToC(const at2ansi::Sauce& record, at2ansi_sauce& sauce)
+{
+    sauce = std::bit_cast<at2ansi_sauce>(record);
+}
+
+at2ansi::Sauce FromC(const at2ansi_sauce& sauce)
+{
+    return std::bit_cast<at2ansi::Sauce>(sauce);
+}
+
 unsigned FlagsOf(const at2ansi::Options& options)
 {
     return (options.Utf8 ? AT2ANSI_UTF8 : 0) | (options.Vga ? AT2ANSI_VGA : 0);
@@ -137,6 +163,10 @@ const char* at2ansi_error_message(int error)
         return "no room in the buffer";
     case AT2ANSI_SINK_STOPPED:
         return "stopped by the sink";
+    case AT2ANSI_NO_SAUCE:
+        return "no SAUCE record";
+    case AT2ANSI_BAD_STRUCT:
+        return "a struct of unknown size";
     default:
         return "unknown error";
     }
@@ -197,6 +227,42 @@ int at2ansi_finish_into(at2ansi_converter* converter, char* buffer, size_t capac
     if (capacity < at2ansi_bound(converter, 0))
         return AT2ANSI_NO_ROOM;
     return Guarded([&] { converter->Converter.Finish(BufferSink{buffer, written}); });
+}
+
+void at2ansi_sauce_init(at2ansi_sauce* sauce)
+{
+    ToC(at2ansi::Sauce{}, *sauce);
+}
+
+int at2ansi_sauce_read(const char* data, size_t size, at2ansi_sauce* sauce)
+{
+    if (!Known(sauce))
+        return AT2ANSI_BAD_STRUCT;
+    at2ansi::Sauce record;
+    if (!at2ansi::ReadSauce({data, size}, record))
+        return AT2ANSI_NO_SAUCE;
+    ToC(record, *sauce);
+    return AT2ANSI_OK;
+}
+
+size_t at2ansi_sauce_size(const at2ansi_sauce* sauce)
+{
+    return Known(sauce) ? at2ansi::SauceSize(FromC(*sauce)) : 0;
+}
+
+int at2ansi_sauce_write(const at2ansi_sauce* sauce, char* buffer, size_t capacity, size_t* written)
+{
+    *written = 0;
+    if (!Known(sauce))
+        return AT2ANSI_BAD_STRUCT;
+    at2ansi::Sauce record = FromC(*sauce);
+    if (capacity < at2ansi::SauceSize(record))
+        return AT2ANSI_NO_ROOM;
+    return Guarded([&] {
+        std::string bytes;
+        at2ansi::WriteSauce(record, bytes);
+        *written = bytes.copy(buffer, bytes.size());
+    });
 }
 
 } // extern "C"

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace at2ansi {
@@ -27,5 +28,12 @@ struct Utf8Stage {
 inline constexpr std::size_t StoreSlack = 8;
 
 OutputSink Utf8Sink(Utf8Stage& stage);
+
+// The Unicode character that -u writes for `byte`: bytes below 128 stand
+// for themselves.
+char32_t Cp437Character(unsigned char byte);
+
+// The other way: the byte whose character `c` is, or none.
+std::optional<unsigned char> Cp437Byte(char32_t c);
 
 } // namespace at2ansi
