@@ -6,8 +6,7 @@
 #include "file_streams.hpp"
 #include "interrupts.hpp"
 #include "sandbox.hpp"
-#include "../lib/conversion/code_page.hpp"
-#include "../lib/conversion/driver.hpp"
+#include "../lib/pipeline/pipeline.hpp"
 
 #include <cerrno>
 #include <cstdio>
@@ -124,9 +123,10 @@ void CloseInput(HostFile& file, InputStream& input)
 // Hands over what the stream still holds, even after a failure, then closes.
 // An output file that nothing was written to is emptied only when the input
 // ended cleanly: an input that could not be read leaves it as it was.
-void CloseOutput(HostFile& file, OutputStream& output, bool inputEndedCleanly)
+void CloseOutput(HostFile& file, Pipeline& pipeline, bool inputEndedCleanly)
 {
-    DrainOutput(output);
+    DrainPipeline(pipeline);
+    OutputStream& output = pipeline.Output;
     int error = 0;
     if (inputEndedCleanly && !EmptyUnwrittenOutput(file, error))
         LatchFailure(*output.Latch, output.Failure, "write", error);
@@ -149,31 +149,31 @@ int RunConversion(HostFile& inputFile, HostFile& outputFile, const Options& opti
 
     static char inputBlock[FileBlockSize];
     static char outputBlock[FileBlockSize];
+    static char staging[StagingSize(FileBlockSize)];
     FailureLatch latch;
     InputStream input = SourceInput(FileSource(inputFile), inputBlock, FileBlockSize, latch);
-    // The output goes through the UTF-8 stage where the options ask for it.
-    static char staging[3 * FileBlockSize + StoreSlack];
-    Utf8Stage utf8{FileSink(outputFile), {staging, 3 * blockSize + StoreSlack}};
-    OutputSink sink = options.Utf8 ? Utf8Sink(utf8) : FileSink(outputFile);
-    OutputStream output = SinkOutput(sink, outputBlock, blockSize, latch);
+    TextState text;
+    Pipeline pipeline;
+    StartPipeline(pipeline, options, text, FileSink(outputFile), {outputBlock, blockSize},
+                  {staging, StagingSize(blockSize)}, latch);
+    OutputStream& output = pipeline.Output;
     if (!outputOpened) {
         LatchFailure(latch, output.Failure, "open", error);
     } else if (IsSameFile(inputFile, outputFile)) {
         std::fprintf(stderr, "at2ansi: %s and %s are the same file\n",
                      Describe("input", inputFile).c_str(), Describe("output", outputFile).c_str());
         CloseInput(inputFile, input);
-        CloseOutput(outputFile, output, false);
+        CloseOutput(outputFile, pipeline, false);
         return FailureStatus;
     }
 
     ConfineProcess();
-    TextState text;
-    ConvertStream(input, output, options, text);
+    RunPipeline(pipeline, input);
     bool endedCleanly = input.Failure.Action == nullptr;
     if (endedCleanly)
-        EndText(output, options, text);
+        EndPipeline(pipeline);
     CloseInput(inputFile, input);
-    CloseOutput(outputFile, output, endedCleanly);
+    CloseOutput(outputFile, pipeline, endedCleanly);
     ReportFailure("input", inputFile, input.Failure);
     ReportFailure("output", outputFile, output.Failure);
     return latch.Set ? FailureStatus : 0;

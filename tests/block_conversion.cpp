@@ -1,9 +1,6 @@
 #include "block_conversion.hpp"
 
-#include "lib/conversion/code_page.hpp"
-#include "lib/conversion/driver.hpp"
-#include "lib/streams/input_stream.hpp"
-#include "lib/streams/output_stream.hpp"
+#include "lib/pipeline/pipeline.hpp"
 
 #include <algorithm>
 
@@ -40,16 +37,15 @@ std::string ConvertThroughBlocks(std::string_view text, std::size_t blockSize, s
     PieceSource source{text, &nextPiece};
     std::string block(blockSize, '\0'), outputBlock(outputBlockSize, '\0'), converted;
     // A small staging block, so that the UTF-8 stage works in many chunks.
-    char staging[3 * 50 + StoreSlack];
-    Utf8Stage utf8{{Append, &converted}, staging};
-    OutputSink sink = options.Utf8 ? Utf8Sink(utf8) : OutputSink{Append, &converted};
+    char staging[StagingSize(50)];
     FailureLatch latch;
     InputStream input = SourceInput({ReadPiece, &source}, block.data(), block.size(), latch);
-    OutputStream output = SinkOutput(sink, outputBlock.data(), outputBlock.size(), latch);
     TextState state;
-    ConvertStream(input, output, options, state);
-    EndText(output, options, state);
-    DrainOutput(output);
+    Pipeline pipeline;
+    StartPipeline(pipeline, options, state, {Append, &converted}, outputBlock, staging, latch);
+    RunPipeline(pipeline, input);
+    EndPipeline(pipeline);
+    DrainPipeline(pipeline);
     return converted;
 }
 

@@ -253,18 +253,53 @@ static void test_reuse_after_finish(at2ansi_converter* converter)
     CHECK(same(&converted, "x\x1b[0;1;44my@1F@", 15), "the held-back code outlived its text");
 }
 
-static void test_new_version_and_messages(void)
+static void test_new_and_messages(void)
 {
-    CHECK(at2ansi_new(4) == NULL, "an unknown flag was taken");
     CHECK(at2ansi_new(~0u) == NULL, "unknown flags were taken");
-    CHECK(strcmp(at2ansi_version(), AT2ANSI_VERSION_STRING) == 0, "library %s, header %s", at2ansi_version(),
-          AT2ANSI_VERSION_STRING);
-    const int errors[] = {AT2ANSI_OK, AT2ANSI_NO_MEMORY, AT2ANSI_NO_ROOM, AT2ANSI_SINK_STOPPED};
+    const int errors[] = {AT2ANSI_OK, AT2ANSI_NO_MEMORY, AT2ANSI_NO_ROOM, AT2ANSI_SINK_STOPPED,
+                          AT2ANSI_NULL_ARGUMENT};
     for (size_t i = 0; i < sizeof errors / sizeof errors[0]; ++i)
         for (size_t j = 0; j < i; ++j)
             CHECK(strcmp(at2ansi_error_message(errors[i]), at2ansi_error_message(errors[j])) != 0,
                   "codes %d and %d read alike", errors[i], errors[j]);
     at2ansi_free(NULL);
+}
+
+/* Every argument that must be given, left out in turn, is refused without
+ * a crash, and the converter goes on as if the call had not been made. */
+static void test_null_arguments(void)
+{
+    at2ansi_converter* converter = at2ansi_new(AT2ANSI_DEFAULT);
+    struct text converted = {{0}, 0};
+    char buffer[64];
+    size_t written = 99;
+    const struct {
+        const char* name;
+        int error;
+    } calls[] = {
+        {"convert, no converter", at2ansi_convert(NULL, "@1F@", 4, append, &converted)},
+        {"convert, no sink", at2ansi_convert(converter, "@1F@", 4, NULL, &converted)},
+        {"convert, no piece", at2ansi_convert(converter, NULL, 4, append, &converted)},
+        {"finish, no converter", at2ansi_finish(NULL, append, &converted)},
+        {"finish, no sink", at2ansi_finish(converter, NULL, &converted)},
+        {"convert_into, no converter", at2ansi_convert_into(NULL, "x", 1, buffer, sizeof buffer, &written)},
+        {"convert_into, no piece", at2ansi_convert_into(converter, NULL, 1, buffer, sizeof buffer, &written)},
+        {"convert_into, no buffer", at2ansi_convert_into(converter, "x", 1, NULL, sizeof buffer, &written)},
+        {"convert_into, no written", at2ansi_convert_into(converter, "x", 1, buffer, sizeof buffer, NULL)},
+        {"finish_into, no converter", at2ansi_finish_into(NULL, buffer, sizeof buffer, &written)},
+        {"finish_into, no buffer", at2ansi_finish_into(converter, NULL, sizeof buffer, &written)},
+        {"finish_into, no written", at2ansi_finish_into(converter, buffer, sizeof buffer, NULL)},
+    };
+    for (size_t i = 0; i < sizeof calls / sizeof calls[0]; ++i)
+        CHECK(calls[i].error == AT2ANSI_NULL_ARGUMENT, "%s: %s", calls[i].name, at2ansi_error_message(calls[i].error));
+    CHECK(written == 0, "a refused call left `written` at %zu", written);
+    CHECK(at2ansi_bound(NULL, 10) == 0, "a bound for no converter");
+    /* An empty piece may be NULL. */
+    CHECK(at2ansi_convert(converter, NULL, 0, append, &converted) == AT2ANSI_OK, "an empty NULL piece was refused");
+    at2ansi_convert(converter, "@1F@x", 5, append, &converted);
+    at2ansi_finish(converter, append, &converted);
+    CHECK(same(&converted, "\x1b[0;1;44mx", 10), "the refused calls changed the text");
+    at2ansi_free(converter);
 }
 
 /* Each flag, whole and through a buffer of the bound, with its guard. */
@@ -369,7 +404,8 @@ int main(void)
 {
     test_sauce();
     test_flags();
-    test_new_version_and_messages();
+    test_new_and_messages();
+    test_null_arguments();
     at2ansi_converter* converter = at2ansi_new(AT2ANSI_DEFAULT);
     CHECK(converter != NULL, "no converter");
     if (!converter)

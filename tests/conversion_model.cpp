@@ -15,7 +15,6 @@ struct Model {
     Options Choices;
     bool ColourSet = false;
     std::size_t Position = 0;
-    std::string Pending;
     std::string Output;
 
     bool AtEnd() const { return Position >= Input.size() || Input[Position] == CtrlZ; }
@@ -25,12 +24,6 @@ struct Model {
     {
         real = Position < Input.size();
         return real ? Input[Position++] : CtrlZ;
-    }
-
-    void Flush()
-    {
-        Output += Pending;
-        Pending.clear();
     }
 };
 
@@ -92,7 +85,7 @@ void Code(Model& model)
         if (wasRead)
             real = i + 1;
     };
-    auto pass = [&](std::size_t count) { model.Pending.append(chars, std::min(count, real)); };
+    auto pass = [&](std::size_t count) { model.Output.append(chars, std::min(count, real)); };
 
     read(1);
     read(2);
@@ -107,7 +100,7 @@ void Code(Model& model)
         return pass(4);
     if (Upper(chars[2]) == 'L') {
         if (Upper(chars[3]) == 'S')
-            model.Pending += model.Choices.Utf8 ? "\x1b[2J\x1b[H" : "\x1b[2J";
+            model.Output += model.Choices.Utf8 ? "\x1b[2J\x1b[H" : "\x1b[2J";
         else
             pass(4);
         return;
@@ -117,9 +110,9 @@ void Code(Model& model)
         return pass(4);
     model.ColourSet = true;
     if (model.Choices.Vga)
-        model.Pending += VgaColour(background & 7, foreground, background >= 8);
+        model.Output += VgaColour(background & 7, foreground, background >= 8);
     else
-        model.Pending += Colour(background, foreground);
+        model.Output += Colour(background, foreground);
 }
 
 // The system's own converter from code page 437, for every byte above 127;
@@ -148,22 +141,19 @@ std::string ModelConvert(std::string_view input, const Options& options)
     model.Input = input;
     model.Choices = options;
     if (options.Vga && !model.AtEnd()) {
-        model.Pending += VgaColour(0, 7, false);
+        model.Output += VgaColour(0, 7, false);
         model.ColourSet = true;
     }
     while (!model.AtEnd()) {
         bool real;
         char c = model.Read(real);
-        if (model.Pending.size() > 110)
-            model.Flush();
         if (c == '@')
             Code(model);
         else
-            model.Pending += c;
+            model.Output += c;
     }
     if ((options.Utf8 || options.Vga) && model.ColourSet)
-        model.Pending += "\x1b[0m";
-    model.Flush();
+        model.Output += "\x1b[0m";
     return options.Utf8 ? ToUtf8(model.Output) : model.Output;
 }
 

@@ -47,17 +47,19 @@ long Trickle(void* context, char* block, std::size_t capacity, int&)
     return static_cast<long>(count);
 }
 
-// Converts with an output that has no block of its own, so that the sink
-// sees each batch the driver hands over.
-RecordingSink ConvertUnbuffered(const std::string& text, FailureLatch& latch,
-                                std::size_t accepts = std::string::npos)
+// Converts with an output block too small for the bulk path, so that the
+// character loop does the work.
+RecordingSink ConvertByCharacters(const std::string& text, FailureLatch& latch,
+                                  std::size_t accepts = std::string::npos)
 {
     RecordingSink sink;
     sink.Accepts = accepts;
+    char outputBlock[128];
     InputStream input = MemoryInput(text.data(), text.size(), latch);
-    OutputStream output = SinkOutput({Record, &sink}, nullptr, 0, latch);
+    OutputStream output = SinkOutput({Record, &sink}, outputBlock, sizeof outputBlock, latch);
     TextState state;
     ConvertStream(input, output, Options{}, state);
+    DrainOutput(output);
     return sink;
 }
 
@@ -79,54 +81,18 @@ TEST(Driver, EveryOtherBytePassesUnchanged)
     EXPECT_EQ(Convert(""), "");
 }
 
-TEST(Driver, PendingOutputIsFlushedOncePastTheThreshold)
-{
-    // Each code adds 12 characters: the eleventh finds 120 pending (more
-    // than 110) and flushes them first.
-    std::string codes;
-    for (int i = 0; i < 100; ++i)
-        codes += "@1E@";
-    FailureLatch latch;
-    RecordingSink sink = ConvertUnbuffered(codes, latch);
-    EXPECT_EQ(sink.Writes, std::vector<std::size_t>(10, 120));
-    EXPECT_EQ(sink.Text, Convert(codes));
-}
-
-TEST(Driver, BatchesWithCodesStayWithinTheBound)
-{
-    std::string text;
-    for (int i = 0; i < 400; ++i)
-        text += "ab@9F@c@7e@@CLS@de";
-    FailureLatch latch;
-    RecordingSink sink = ConvertUnbuffered(text, latch);
-    EXPECT_EQ(sink.Text, Convert(text));
-    for (std::size_t i = 0; i + 1 < sink.Writes.size(); ++i) {
-        EXPECT_GT(sink.Writes[i], 110u);
-        EXPECT_LE(sink.Writes[i], 124u);
-    }
-}
-
-TEST(Driver, PlainTextGoesOutInBatchesOf111)
-{
-    std::string text(5000, 'x');
-    FailureLatch latch;
-    RecordingSink sink = ConvertUnbuffered(text, latch);
-    EXPECT_EQ(sink.Text, text);
-    ASSERT_EQ(sink.Writes.size(), 46u); // 45 full batches and the remainder
-    for (std::size_t i = 0; i + 1 < sink.Writes.size(); ++i)
-        EXPECT_EQ(sink.Writes[i], 111u) << "batch " << i;
-    EXPECT_EQ(sink.Writes.back(), 5000u - 45 * 111);
-}
-
 TEST(Driver, AFailedWriteKeepsWhatWasTakenAndStops)
 {
     std::string text = std::string(1000, 'y') + "@1E@" + std::string(10, 'z');
     FailureLatch latch;
-    RecordingSink sink = ConvertUnbuffered(text, latch, 150);
+    RecordingSink sink = ConvertByCharacters(text, latch, 150);
     EXPECT_TRUE(latch.Set);
     EXPECT_EQ(sink.Text, std::string(150, 'y'));
-    // The batch that failed was the last one offered.
-    EXPECT_EQ(sink.Writes, (std::vector<std::size_t>{111, 111}));
+    // The write that failed was the last one offered.
+    std::size_t offered = 0;
+    for (std::size_t size : sink.Writes)
+        offered += size;
+    EXPECT_LT(offered - sink.Writes.back(), 150u);
 }
 
 TEST(Driver, AFailedWriteStopsTheBulkPathToo)
@@ -206,13 +172,14 @@ TEST(Driver, InputArrivingInPiecesConvertsTheSame)
     std::string text = "plain @1E@ text @CLS@ and @zz@ and @12x@ then @1";
     for (std::size_t piece : {1, 2, 3, 5, 7}) {
         TrickleSource source{text, 0, piece};
-        char block[8];
+        char block[8], outputBlock[8];
         FailureLatch latch;
         RecordingSink sink;
         InputStream input = SourceInput({Trickle, &source}, block, sizeof block, latch);
-        OutputStream output = SinkOutput({Record, &sink}, nullptr, 0, latch);
+        OutputStream output = SinkOutput({Record, &sink}, outputBlock, sizeof outputBlock, latch);
         TextState state;
         ConvertStream(input, output, Options{}, state);
+        DrainOutput(output);
         EXPECT_EQ(sink.Text, Convert(text)) << "pieces of " << piece;
     }
 }

@@ -72,6 +72,55 @@ TEST(Library, ASinkTakesTheSameBytesAsAString)
     EXPECT_EQ(joined, at2ansi::Convert(text));
 }
 
+std::string Collected;
+
+void Collect(std::string_view stretch)
+{
+    Collected += stretch;
+}
+
+struct ConstCollector {
+    std::string* Into;
+    void operator()(std::string_view stretch) const { *Into += stretch; }
+};
+
+// Every kind of callable the header promises: a function by name, a
+// pointer to one, a const function object and a moved-from temporary.
+TEST(Library, AnyCallableServesAsASink)
+{
+    const std::string text = "@1F@one @1";
+    at2ansi::Converter converter;
+    Collected.clear();
+    converter.ConvertPiece(text, Collect);
+    converter.Finish(Collect);
+    EXPECT_EQ(Collected, at2ansi::Convert(text));
+
+    Collected.clear();
+    void (*pointer)(std::string_view) = Collect;
+    converter.ConvertPiece(text, pointer);
+    converter.Finish(pointer);
+    EXPECT_EQ(Collected, at2ansi::Convert(text));
+
+    std::string into;
+    const ConstCollector collector{&into};
+    converter.ConvertPiece(text, collector);
+    converter.Finish(ConstCollector{&into});
+    EXPECT_EQ(into, at2ansi::Convert(text));
+}
+
+// The state lies behind a pointer of its own: a moved converter goes on
+// with the text where the one it came from had got to.
+TEST(Library, AMovedConverterGoesOnWithItsText)
+{
+    at2ansi::Converter first;
+    std::string converted;
+    first.ConvertPiece("a@1", converted);
+    at2ansi::Converter second = std::move(first);
+    second.ConvertPiece("F@b", converted);
+    second.Finish(converted);
+    EXPECT_EQ(converted, at2ansi::Convert("a@1F@b"));
+}
+
 TEST(Library, ACodeClosedAtTheEndOfAPieceIsConvertedAtOnce)
 {
     at2ansi::Converter converter;

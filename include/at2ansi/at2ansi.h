@@ -9,7 +9,9 @@
  *   at2ansi_free(converter);
  *
  * A text that comes in pieces of any size converts to the same bytes as the
- * whole text. One converter serves one text at a time; after finishing it
+ * whole text. A NULL converter, sink or `written`, or a NULL piece or buffer
+ * with a size above 0, is refused with AT2ANSI_NULL_ARGUMENT; a NULL piece
+ * of size 0 is an empty piece. One converter serves one text at a time; after finishing it
  * is ready for the next. Converters share nothing, so different threads may
  * use different converters at once.
  */
@@ -30,8 +32,9 @@ extern "C" {
 #define AT2ANSI_NO_MEMORY 1    /* memory ran out */
 #define AT2ANSI_NO_ROOM 2      /* the buffer is smaller than at2ansi_bound says */
 #define AT2ANSI_SINK_STOPPED 3 /* the sink returned non-zero */
-#define AT2ANSI_NO_SAUCE 4     /* the bytes end with no SAUCE record */
-#define AT2ANSI_BAD_STRUCT 5   /* a struct's struct_size is not one this library knows */
+#define AT2ANSI_NULL_ARGUMENT 4 /* a converter, sink, buffer or `written` that must be given is NULL */
+#define AT2ANSI_NO_SAUCE 5      /* the bytes end with no SAUCE record */
+#define AT2ANSI_BAD_STRUCT 6    /* a struct's struct_size is not one this library knows */
 
 /* Flags for at2ansi_new, to be or-ed together; 0 asks for the text that ANSI
  * terminals, viewers and art tools read. */
@@ -51,7 +54,7 @@ typedef struct at2ansi_converter at2ansi_converter;
  * taken stays taken). */
 typedef int (*at2ansi_sink)(void* context, const char* data, size_t size);
 
-/* The library's version, such as "1.3.0"; the header's is
+/* The library's version, such as "2.0.0"; the header's is
  * AT2ANSI_VERSION_STRING. */
 AT2ANSI_API const char* at2ansi_version(void);
 
@@ -81,7 +84,8 @@ AT2ANSI_API int at2ansi_finish(at2ansi_converter* converter, at2ansi_sink sink, 
  * was held back; more under the flags, whose sequences are longer and which
  * add a start and an end. With `size` 0 it is what finishing alone can write.
  * Of a buffer of this size, what converting leaves has room to finish. The
- * result is SIZE_MAX when it does not fit in a size_t. */
+ * result is SIZE_MAX when it does not fit in a size_t, and 0 for a NULL
+ * converter. */
 AT2ANSI_API size_t at2ansi_bound(const at2ansi_converter* converter, size_t size);
 
 /* The same as at2ansi_convert and at2ansi_finish, writing into `buffer` and
@@ -137,18 +141,20 @@ AT2ANSI_API void at2ansi_sauce_init(at2ansi_sauce* sauce);
  * last 128 bytes start with "SAUCE", whatever the version, else
  * AT2ANSI_NO_SAUCE. The comment lines are read when the block that the
  * comment count points to starts with "COMNT". `sauce->struct_size` must be
- * set (AT2ANSI_BAD_STRUCT otherwise); the rest is filled in. */
+ * set (AT2ANSI_BAD_STRUCT otherwise); the rest is filled in. NULL for
+ * `sauce`, or for `data` with a size, is AT2ANSI_NULL_ARGUMENT. */
 AT2ANSI_API int at2ansi_sauce_read(const char* data, size_t size, at2ansi_sauce* sauce);
 
 /* What at2ansi_sauce_write writes: a Ctrl-Z, the comment block when there
  * are comment lines (5 + 64 bytes a line), and the record, 128 bytes; 0
- * when struct_size is not known. */
+ * for NULL or when struct_size is not known. */
 AT2ANSI_API size_t at2ansi_sauce_size(const at2ansi_sauce* sauce);
 
 /* Writes the Ctrl-Z, the comment block and the record (version "00", text
  * fields padded with spaces, the font with NULs, the comment count taken
  * from comment_lines) into `buffer` and sets `*written`. A `capacity` below
- * at2ansi_sauce_size is refused with AT2ANSI_NO_ROOM. */
+ * at2ansi_sauce_size is refused with AT2ANSI_NO_ROOM, NULL for `sauce`,
+ * `written` or `buffer` (with a capacity) with AT2ANSI_NULL_ARGUMENT. */
 AT2ANSI_API int at2ansi_sauce_write(const at2ansi_sauce* sauce, char* buffer, size_t capacity, size_t* written);
 
 #ifdef __cplusplus

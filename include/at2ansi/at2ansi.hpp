@@ -23,10 +23,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
-#include <type_traits>
 
 namespace at2ansi {
 
@@ -35,13 +33,11 @@ inline constexpr int VersionMinor = AT2ANSI_VERSION_MINOR;
 inline constexpr int VersionPatch = AT2ANSI_VERSION_PATCH;
 inline constexpr std::string_view Version = AT2ANSI_VERSION_STRING;
 
-// The longest code, such as "@1Fx@", has five characters; a converter holds
-// back at most the four that start one at the end of a piece.
-inline constexpr std::size_t LongestCode = 5;
-
 // How the converted text is written. By default it is what ANSI terminals,
 // viewers and art tools read: the text's bytes as they are, its codes as the
-// terminal's own colours.
+// terminal's own colours. New fields are only ever added at the end, and the
+// library is told the size of the Options that a program was built with, so
+// that a program built against an older header keeps working.
 struct Options {
     // For UTF-8 terminals and software: every byte above 127 of the text is
     // written as the UTF-8 form of its code page 437 character; a clear also
@@ -53,15 +49,26 @@ struct Options {
     bool Vga = false;
 };
 
+namespace detail {
+AT2ANSI_API std::string Convert(std::string_view text, const Options& options, std::size_t optionsSize);
+} // namespace detail
+
 // Converts a whole text in memory.
-AT2ANSI_API std::string Convert(std::string_view text, const Options& options = {});
+inline std::string Convert(std::string_view text, const Options& options = {})
+{
+    return detail::Convert(text, options, sizeof(Options));
+}
 
 // Converts a text that comes in pieces of any size, with the same result as
-// converting it whole. A converter is cheap to make and holds no memory of
-// its own; one converter serves one text at a time.
+// converting it whole; one converter serves one text at a time. Its state
+// lies on the heap, so that its size stays the same as options are added;
+// it can be moved, not copied.
 class Converter {
 public:
-    explicit Converter(const Options& options = {}) : Choices(options) {}
+    explicit Converter(const Options& options = {}) : Converter(options, sizeof(Options)) {}
+    AT2ANSI_API ~Converter();
+    AT2ANSI_API Converter(Converter&& other) noexcept;
+    AT2ANSI_API Converter& operator=(Converter&& other) noexcept;
 
     // Converts the next piece and appends the result to `converted`. The piece
     // may lie inside `converted` itself. Should appending throw, `converted`
@@ -73,19 +80,21 @@ public:
     AT2ANSI_API void Finish(std::string& converted);
 
     // The same, handing the converted text to `sink`, any callable that takes
-    // a std::string_view, in stretches of any size. Should the sink throw,
-    // the converter is left as it was before the call; what the sink had
-    // already taken stays taken.
+    // a std::string_view (a lambda, a function object, a function), in
+    // stretches of any size. Should the sink throw, the converter is left as
+    // it was before the call; what the sink had already taken stays taken.
     template <typename Sink>
     void ConvertPiece(std::string_view piece, Sink&& sink)
     {
-        ConvertTo(piece, SinkTo(sink));
+        auto call = [&sink](std::string_view text) { sink(text); };
+        ConvertTo(piece, SinkTo(call));
     }
 
     template <typename Sink>
     void Finish(Sink&& sink)
     {
-        FinishTo(SinkTo(sink));
+        auto call = [&sink](std::string_view text) { sink(text); };
+        FinishTo(SinkTo(call));
     }
 
 private:
@@ -94,30 +103,21 @@ private:
         void* Context;
     };
 
-    template <typename Sink>
-    static SinkRef SinkTo(Sink& sink)
+    template <typename Call>
+    static SinkRef SinkTo(Call& call)
     {
-        using Callable = std::remove_const_t<Sink>;
         return {[](void* context, const char* data, std::size_t size) {
-                    (*static_cast<Sink*>(context))(std::string_view(data, size));
+                    (*static_cast<Call*>(context))(std::string_view(data, size));
                 },
-                const_cast<Callable*>(std::addressof(sink))};
+                &call};
     }
 
+    AT2ANSI_API Converter(const Options& options, std::size_t optionsSize);
     AT2ANSI_API void ConvertTo(std::string_view piece, SinkRef sink);
     AT2ANSI_API void FinishTo(SinkRef sink);
 
-    // Where the text has got to.
-    struct Progress {
-        char Held[LongestCode - 1]; // the start of a code that the next piece may finish
-        std::size_t HeldLength = 0;
-        bool Ended = false;         // a Ctrl-Z has ended the text: further pieces are ignored
-        bool Started = false;       // something of the text has been converted
-        bool ColourSet = false;     // the converted text has set a colour
-    };
-
-    Options Choices;
-    Progress Now;
+    struct State;
+    State* Now;
 };
 
 // SAUCE, the record that art files carry at their very end: after the

@@ -1,50 +1,34 @@
+// The C++ front end: a thin layer over the pipeline, whose state it keeps
+// on the heap so that the public class's size never changes.
 #include <at2ansi/at2ansi.hpp>
 
-#include "../streams/input_stream.hpp"
-#include "../streams/output_stream.hpp"
-#include "../conversion/code_page.hpp"
-#include "../conversion/driver.hpp"
+#include "../pipeline/pipeline.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
+#include <new>
+#include <type_traits>
+#include <utility>
 
 namespace at2ansi {
 
+struct Converter::State {
+    Options Choices;
+    Progress Now;
+};
+
 namespace {
 
-// The converter's sinks take everything they are given, or throw.
-template <typename Sink>
-std::size_t WriteToSink(void* context, const char* data, std::size_t size, int&)
-{
-    (*static_cast<Sink*>(context))(data, size);
-    return size;
-}
+static_assert(std::is_trivially_copyable_v<Options>);
 
-enum class Piece { Middle, Last };
-
-// Converts `text` and hands the result to `sink`, called with a pointer and
-// a length; after the last piece the text is ended as the options ask.
-// Returns how much of the text was used: less than all when it stopped at a
-// Ctrl-Z or, in a piece with more to come, at a code that the next piece
-// may finish.
-template <typename Sink>
-std::size_t ConvertInto(std::string_view text, Piece piece, const Options& options, TextState& state, Sink& sink)
+// The options as the program that made them knows them: fields past
+// `size`, added since it was built, keep their defaults.
+Options OptionsOfSize(const Options& options, std::size_t size)
 {
-    char block[16 * 1024];
-    char staging[3 * 4096 + StoreSlack];
-    OutputSink destination{WriteToSink<Sink>, &sink};
-    Utf8Stage utf8{destination, staging};
-    if (options.Utf8)
-        destination = Utf8Sink(utf8);
-    FailureLatch latch;
-    InputStream input = piece == Piece::Middle ? PieceInput(text.data(), text.size(), latch)
-                                               : MemoryInput(text.data(), text.size(), latch);
-    OutputStream output = SinkOutput(destination, block, sizeof block, latch);
-    ConvertStream(input, output, options, state);
-    if (piece == Piece::Last)
-        EndText(output, options, state);
-    DrainOutput(output);
-    return text.size() - UnreadInput(input).size();
+    Options known;
+    std::memcpy(static_cast<void*>(&known), &options, std::min(size, sizeof known));
+    return known;
 }
 
 bool Overlaps(std::string_view piece, const std::string& text)
@@ -70,14 +54,31 @@ void AppendOrRollBack(std::string& converted, Work work)
 
 } // namespace
 
-std::string Convert(std::string_view text, const Options& options)
+std::string detail::Convert(std::string_view text, const Options& options, std::size_t optionsSize)
 {
     std::string converted;
     converted.reserve(text.size());
     auto append = [&](const char* data, std::size_t size) { converted.append(data, size); };
-    TextState state;
-    ConvertInto(text, Piece::Last, options, state, append);
+    ConvertWhole(text, OptionsOfSize(options, optionsSize), SinkOf(append));
     return converted;
+}
+
+Converter::Converter(const Options& options, std::size_t optionsSize)
+    : Now(new State{OptionsOfSize(options, optionsSize), {}})
+{
+}
+
+Converter::~Converter()
+{
+    delete Now;
+}
+
+Converter::Converter(Converter&& other) noexcept : Now(std::exchange(other.Now, nullptr)) {}
+
+Converter& Converter::operator=(Converter&& other) noexcept
+{
+    std::swap(Now, other.Now);
+    return *this;
 }
 
 void Converter::ConvertPiece(std::string_view piece, std::string& converted)
@@ -97,48 +98,14 @@ void Converter::Finish(std::string& converted)
 
 void Converter::ConvertTo(std::string_view piece, SinkRef sink)
 {
-    // Worked on a copy, so that a sink that throws leaves the converter as it was.
-    Progress next = Now;
-    if (next.Ended)
-        return;
-    TextState state{next.Started, next.ColourSet};
     auto write = [&](const char* data, std::size_t size) { sink.Write(sink.Context, data, size); };
-    // Keeps what is left of a piece: a held-back code, or nothing after a Ctrl-Z.
-    auto keepRest = [&](std::string_view rest) {
-        next.Started = state.Started;
-        next.ColourSet = state.ColourSet;
-        next.HeldLength = 0;
-        if (!rest.empty() && rest.front() == CtrlZ)
-            next.Ended = true;
-        else
-            next.HeldLength = rest.copy(next.Held, sizeof next.Held);
-        Now = next;
-    };
-    if (next.HeldLength > 0) {
-        // Finish the held code with the first characters of the piece.
-        char joined[sizeof next.Held + LongestCode];
-        std::size_t held = next.HeldLength;
-        std::copy_n(next.Held, held, joined);
-        std::string_view start(joined, held + piece.copy(joined + held, LongestCode));
-        std::size_t used = ConvertInto(start, Piece::Middle, Choices, state, write);
-        if (used < held || (used < start.size() && start[used] == CtrlZ)) {
-            // The piece was too short to finish the code, or the text has ended.
-            keepRest(start.substr(used));
-            return;
-        }
-        piece.remove_prefix(used - held);
-    }
-    std::size_t used = ConvertInto(piece, Piece::Middle, Choices, state, write);
-    keepRest(piece.substr(used));
+    at2ansi::ConvertPiece(Now->Now, Now->Choices, piece, SinkOf(write));
 }
 
 void Converter::FinishTo(SinkRef sink)
 {
     auto write = [&](const char* data, std::size_t size) { sink.Write(sink.Context, data, size); };
-    // After a Ctrl-Z nothing is held, and only the text's end is written.
-    TextState state{Now.Started, Now.ColourSet};
-    ConvertInto({Now.Held, Now.HeldLength}, Piece::Last, Choices, state, write);
-    Now = Progress{};
+    FinishPieces(Now->Now, Now->Choices, SinkOf(write));
 }
 
 } // namespace at2ansi

@@ -1,13 +1,11 @@
-// The C interface: a thin layer over at2ansi::Converter that turns its
-// exceptions into error codes, so that none ever reaches a C caller.
+// The C front end: a thin layer over the pipeline that turns exceptions
+// into error codes, so that none ever reaches a C caller.
 #include <at2ansi/at2ansi.h>
 #include <at2ansi/at2ansi.hpp>
 
-#include "../conversion/code_recogniser.hpp"
-#include "../conversion/text_frame.hpp"
+#include "../pipeline/pipeline.hpp"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstddef>
@@ -18,7 +16,7 @@
 
 struct at2ansi_converter {
     at2ansi::Options Choices;
-    at2ansi::Converter Converter{Choices};
+    at2ansi::Progress Now;
 };
 
 namespace {
@@ -31,9 +29,9 @@ struct CSink {
     at2ansi_sink Sink;
     void* Context;
 
-    void operator()(std::string_view text) const
+    void operator()(const char* data, std::size_t size) const
     {
-        if (Sink(Context, text.data(), text.size()) != 0)
+        if (Sink(Context, data, size) != 0)
             throw SinkStopped{};
     }
 };
@@ -43,10 +41,10 @@ struct BufferSink {
     char* Buffer;
     std::size_t* Written;
 
-    void operator()(std::string_view text) const
+    void operator()(const char* data, std::size_t size) const
     {
-        std::memcpy(Buffer + *Written, text.data(), text.size());
-        *Written += text.size();
+        std::memcpy(Buffer + *Written, data, size);
+        *Written += size;
     }
 };
 
@@ -63,57 +61,21 @@ int Guarded(Work work) noexcept
     }
 }
 
+// A NULL pointer stands for no bytes only where there are none.
+bool MissingBytes(const char* bytes, std::size_t size)
+{
+    return bytes == nullptr && size > 0;
+}
+
 constexpr unsigned KnownFlags = AT2ANSI_UTF8 | AT2ANSI_VGA;
-
-// The most that any code writes in this form: a code has four characters
-// or more, and what passes through takes up to three bytes a character.
-constexpr std::size_t MostBytesPerFourCharacters(const at2ansi::Options& options)
-{
-    std::size_t most = 4 * (options.Utf8 ? 3 : 1);
-    const char digits[] = "0123456789ABCDEF";
-    for (char background : std::string_view(digits, 16))
-        for (char foreground : std::string_view(digits, 16))
-            for (char third : {at2ansi::AtSign, 'L'}) {
-                const char chars[at2ansi::LongestCode] = {at2ansi::AtSign, background, foreground, third, 'S'};
-                at2ansi::SequenceText text;
-                at2ansi::Recognised code = at2ansi::RecogniseCode(chars);
-                if (code.Kind == at2ansi::CodeKind::Colour || code.Kind == at2ansi::CodeKind::ClearScreen)
-                    at2ansi::AppendSequence(code, options, text);
-                most = std::max(most, text.Length);
-            }
-    return most;
-}
-
-// What the form writes around a text: a start, and a reset at its end.
-constexpr std::size_t FramingBytes(const at2ansi::Options& options)
-{
-    at2ansi::SequenceText text;
-    at2ansi::AppendTextStart(options, text);
-    at2ansi::AppendTextEnd(options, true, text);
-    return text.Length;
-}
-static_assert(MostBytesPerFourCharacters({}) == 14 && FramingBytes({}) == 0);
-
-constexpr std::size_t MostHeldBack = at2ansi::LongestCode - 1;
 
 constexpr at2ansi::Options OptionsOf(unsigned flags)
 {
-    return {.Utf8 = (flags & AT2ANSI_UTF8) != 0, .Vga = (flags & AT2ANSI_VGA) != 0};
+    at2ansi::Options options;
+    options.Utf8 = (flags & AT2ANSI_UTF8) != 0;
+    options.Vga = (flags & AT2ANSI_VGA) != 0;
+    return options;
 }
-
-// The two figures at2ansi_bound works with, for each set of flags, found
-// when the library is built rather than at every call.
-struct Bounds {
-    std::size_t PerFourCharacters;
-    std::size_t Framing;
-};
-
-constexpr auto BoundsByFlags = [] {
-    std::array<Bounds, KnownFlags + 1> bounds{};
-    for (unsigned flags = 0; flags <= KnownFlags; ++flags)
-        bounds[flags] = {MostBytesPerFourCharacters(OptionsOf(flags)), FramingBytes(OptionsOf(flags))};
-    return bounds;
-}();
 
 // The two records share their layout, so that each is the other's bytes.
 static_assert(sizeof(at2ansi_sauce) == sizeof(at2ansi::Sauce) &&
@@ -138,9 +100,12 @@ at2ansi::Sauce FromC(const at2ansi_sauce& sauce)
     return std::bit_cast<at2ansi::Sauce>(sauce);
 }
 
-unsigned FlagsOf(const at2ansi::Options& options)
+// The most that any four characters of the text can turn into: a code has
+// four characters or more, and what passes through takes up to three bytes
+// a character under -u.
+constexpr std::size_t MostBytesPerFourCharacters(const at2ansi::Options& options)
 {
-    return (options.Utf8 ? AT2ANSI_UTF8 : 0) | (options.Vga ? AT2ANSI_VGA : 0);
+    return std::max<std::size_t>(4 * (options.Utf8 ? 3 : 1), at2ansi::LongestSequence(options));
 }
 
 } // namespace
@@ -163,6 +128,8 @@ const char* at2ansi_error_message(int error)
         return "no room in the buffer";
     case AT2ANSI_SINK_STOPPED:
         return "stopped by the sink";
+    case AT2ANSI_NULL_ARGUMENT:
+        return "a required argument is NULL";
     case AT2ANSI_NO_SAUCE:
         return "no SAUCE record";
     case AT2ANSI_BAD_STRUCT:
@@ -176,7 +143,7 @@ at2ansi_converter* at2ansi_new(unsigned flags)
 {
     if ((flags & ~KnownFlags) != 0)
         return nullptr;
-    return new (std::nothrow) at2ansi_converter{OptionsOf(flags)};
+    return new (std::nothrow) at2ansi_converter{OptionsOf(flags), {}};
 }
 
 void at2ansi_free(at2ansi_converter* converter)
@@ -187,25 +154,32 @@ void at2ansi_free(at2ansi_converter* converter)
 int at2ansi_convert(at2ansi_converter* converter, const char* piece, size_t size, at2ansi_sink sink,
                     void* context)
 {
-    return Guarded([&] { converter->Converter.ConvertPiece({piece, size}, CSink{sink, context}); });
+    if (!converter || !sink || MissingBytes(piece, size))
+        return AT2ANSI_NULL_ARGUMENT;
+    CSink to{sink, context};
+    return Guarded([&] { at2ansi::ConvertPiece(converter->Now, converter->Choices, {piece, size}, at2ansi::SinkOf(to)); });
 }
 
 int at2ansi_finish(at2ansi_converter* converter, at2ansi_sink sink, void* context)
 {
-    return Guarded([&] { converter->Converter.Finish(CSink{sink, context}); });
+    if (!converter || !sink)
+        return AT2ANSI_NULL_ARGUMENT;
+    CSink to{sink, context};
+    return Guarded([&] { at2ansi::FinishPieces(converter->Now, converter->Choices, at2ansi::SinkOf(to)); });
 }
 
 size_t at2ansi_bound(const at2ansi_converter* converter, size_t size)
 {
-    const Bounds& bounds = BoundsByFlags[FlagsOf(converter->Choices)];
-    std::size_t perFour = bounds.PerFourCharacters;
+    if (!converter)
+        return 0;
+    std::size_t perFour = MostBytesPerFourCharacters(converter->Choices);
     // Finishing converts the characters held back, at most one code, and
     // ends the text; the start may come with either.
-    std::size_t finishing = perFour + bounds.Framing;
+    std::size_t finishing = perFour + at2ansi::FramingLength(converter->Choices);
     if (size == 0)
         return finishing;
     // The held-back characters may make a code with the first new ones.
-    std::size_t characters = size + MostHeldBack;
+    std::size_t characters = size + at2ansi::MostHeldBack;
     std::size_t fours = characters / 4 + (characters % 4 != 0);
     if (characters < size || fours > (SIZE_MAX - finishing) / perFour)
         return SIZE_MAX;
@@ -215,27 +189,40 @@ size_t at2ansi_bound(const at2ansi_converter* converter, size_t size)
 int at2ansi_convert_into(at2ansi_converter* converter, const char* piece, size_t size, char* buffer,
                          size_t capacity, size_t* written)
 {
+    if (!written)
+        return AT2ANSI_NULL_ARGUMENT;
     *written = 0;
+    if (!converter || MissingBytes(piece, size) || MissingBytes(buffer, capacity))
+        return AT2ANSI_NULL_ARGUMENT;
     if (capacity < at2ansi_bound(converter, size))
         return AT2ANSI_NO_ROOM;
-    return Guarded([&] { converter->Converter.ConvertPiece({piece, size}, BufferSink{buffer, written}); });
+    BufferSink to{buffer, written};
+    return Guarded([&] { at2ansi::ConvertPiece(converter->Now, converter->Choices, {piece, size}, at2ansi::SinkOf(to)); });
 }
 
 int at2ansi_finish_into(at2ansi_converter* converter, char* buffer, size_t capacity, size_t* written)
 {
+    if (!written)
+        return AT2ANSI_NULL_ARGUMENT;
     *written = 0;
+    if (!converter || MissingBytes(buffer, capacity))
+        return AT2ANSI_NULL_ARGUMENT;
     if (capacity < at2ansi_bound(converter, 0))
         return AT2ANSI_NO_ROOM;
-    return Guarded([&] { converter->Converter.Finish(BufferSink{buffer, written}); });
+    BufferSink to{buffer, written};
+    return Guarded([&] { at2ansi::FinishPieces(converter->Now, converter->Choices, at2ansi::SinkOf(to)); });
 }
 
 void at2ansi_sauce_init(at2ansi_sauce* sauce)
 {
-    ToC(at2ansi::Sauce{}, *sauce);
+    if (sauce)
+        ToC(at2ansi::Sauce{}, *sauce);
 }
 
 int at2ansi_sauce_read(const char* data, size_t size, at2ansi_sauce* sauce)
 {
+    if (!sauce || MissingBytes(data, size))
+        return AT2ANSI_NULL_ARGUMENT;
     if (!Known(sauce))
         return AT2ANSI_BAD_STRUCT;
     at2ansi::Sauce record;
@@ -247,12 +234,16 @@ int at2ansi_sauce_read(const char* data, size_t size, at2ansi_sauce* sauce)
 
 size_t at2ansi_sauce_size(const at2ansi_sauce* sauce)
 {
-    return Known(sauce) ? at2ansi::SauceSize(FromC(*sauce)) : 0;
+    return sauce && Known(sauce) ? at2ansi::SauceSize(FromC(*sauce)) : 0;
 }
 
 int at2ansi_sauce_write(const at2ansi_sauce* sauce, char* buffer, size_t capacity, size_t* written)
 {
+    if (!written)
+        return AT2ANSI_NULL_ARGUMENT;
     *written = 0;
+    if (!sauce || MissingBytes(buffer, capacity))
+        return AT2ANSI_NULL_ARGUMENT;
     if (!Known(sauce))
         return AT2ANSI_BAD_STRUCT;
     at2ansi::Sauce record = FromC(*sauce);

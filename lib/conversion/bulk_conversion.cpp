@@ -26,11 +26,6 @@ constexpr unsigned CodeStarts = 56;
 static_assert(CodeStarts + LongestCode <= Window);
 constexpr std::size_t LongRun = 16 * 1024;
 
-// The shortest code and the commonest, a colour code closed by its third
-// character, @ digit digit @; its closing at-sign stands three places on.
-constexpr unsigned ColourCodeLength = LongestCode - 1;
-constexpr unsigned CloserPlace = ColourCodeLength - 1;
-
 // The texts of the tables take `Width` bytes each, and are copied whole.
 // Runs are copied sixteen characters at a time, which may read a step past
 // the window, and a code's text may be read from the input as wide as a
@@ -66,13 +61,12 @@ char* CopyRun(char* out, const char* from, unsigned length)
 // before it, for a colour code without asking the outcome table.
 constexpr bool ClosedDigitPairsAreColours()
 {
-    const char digits[] = "0123456789abcdefABCDEF";
-    for (char background : std::string_view(digits))
-        for (char foreground : std::string_view(digits)) {
-            const char chars[LongestCode] = {AtSign, background, foreground, AtSign, 'x'};
-            if (RecogniseCode(chars).Kind != CodeKind::Colour)
-                return false;
-        }
+    bool allColours = true;
+    ForEachColourCode([&](const char (&chars)[LongestCode], int, int) {
+        allColours &= RecogniseCode(chars).Kind == CodeKind::Colour;
+    });
+    if (!allColours)
+        return false;
     for (unsigned k4 = 0; k4 < KindCount; ++k4) {
         auto digit = static_cast<unsigned>(CharKind::Digit), atSign = static_cast<unsigned>(CharKind::AtSign);
         if (Codes.Outcomes[OutcomeSlot(digit, digit, atSign, k4)] != CodeKind::Colour)

@@ -8,10 +8,14 @@ namespace at2ansi {
 
 namespace {
 
+// A character that cannot be read counts as a Ctrl-Z in the decisions, and
+// never reaches the output.
 void ReadCodeChar(InputStream& input, CodeChars& code, std::size_t position)
 {
     if (ReadChar(input, code.Chars[position]))
         code.ReadCount = position + 1;
+    else
+        code.Chars[position] = CtrlZ;
 }
 
 } // namespace

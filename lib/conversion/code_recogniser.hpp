@@ -4,6 +4,7 @@
 #pragma once
 
 #include "colour_sequence.hpp"
+#include "format.hpp"
 #include "pending_output.hpp"
 
 #include <at2ansi/at2ansi.hpp>
@@ -15,8 +16,6 @@
 namespace at2ansi {
 
 struct InputStream;
-
-inline constexpr char AtSign = '@';
 
 // The at-sign and the characters read after it. A read past the end of the
 // input yields Ctrl-Z for the decisions below, but only the characters
@@ -44,23 +43,6 @@ CodeChars ReadCodeChars(InputStream& input);
 // characters, with no end test between them, and appends to `pending` what
 // they turn into, in the form that `options` asks for. Returns what they were.
 CodeKind HandleCode(InputStream& input, PendingOutput& pending, const Options& options);
-
-// The value of a hexadecimal digit in either case, or -1 for any other
-// character. Only a to z are folded, so bytes above 127 are never digits.
-constexpr std::int16_t HexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return static_cast<std::int16_t>(c - '0');
-    if (c >= 'a' && c <= 'f')
-        c = static_cast<char>(c - ('a' - 'A'));
-    return c >= 'A' && c <= 'F' ? static_cast<std::int16_t>(c - 'A' + 10) : -1;
-}
-
-// Whether `c` is the letter `upper` in either case.
-constexpr bool IsLetter(char c, char upper)
-{
-    return c == upper || c == upper + ('a' - 'A');
-}
 
 // Decides what a code turns into. `chars` starts with the at-sign, with
 // Ctrl-Z for any character that could not be read; when the third character

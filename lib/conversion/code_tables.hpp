@@ -5,7 +5,6 @@
 
 #include "code_recogniser.hpp"
 #include "colour_sequence.hpp"
-#include "pending_output.hpp"
 #include "text_frame.hpp"
 
 #include <at2ansi/at2ansi.hpp>
@@ -133,13 +132,9 @@ constexpr TextTables<Width> BuildTextTables(const Options& options)
         tables.Lengths[static_cast<unsigned>(kind)] = static_cast<std::uint8_t>(PassedThrough(kind));
     tables.ClearScreen = SequenceOf<Width>({CodeKind::ClearScreen, {}}, options, tables.LongestText);
     tables.Lengths[static_cast<unsigned>(CodeKind::ClearScreen)] = tables.ClearScreen.Length;
-    const char digits[] = "0123456789ABCDEF";
-    for (int background = 0; background < 16; ++background)
-        for (int foreground = 0; foreground < 16; ++foreground) {
-            const char chars[LongestCode] = {AtSign, digits[background], digits[foreground], AtSign, 'x'};
-            tables.Colours[background << 4 | foreground] =
-                SequenceOf<Width>(RecogniseCode(chars), options, tables.LongestText);
-        }
+    ForEachColourCode([&](const char (&chars)[LongestCode], int background, int foreground) {
+        tables.Colours[background << 4 | foreground] = SequenceOf<Width>(RecogniseCode(chars), options, tables.LongestText);
+    });
     tables.NotesColour = EndsWithReset(options) && !StartsWithColours(options);
     return tables;
 }
@@ -152,15 +147,15 @@ constexpr auto TerminalUtf8Texts = BuildTextTables<TextWidth(TerminalUtf8)>(Term
 constexpr auto VgaTexts = BuildTextTables<TextWidth(Vga)>(Vga);
 constexpr auto VgaUtf8Texts = BuildTextTables<TextWidth(VgaUtf8)>(VgaUtf8);
 
-// Every text can be copied in one move of its width, and fits the pending
-// output after the flush threshold, as the character loop needs.
+// Every text can be copied in one move of its width, and is no longer than
+// the format says the longest is.
 template <std::size_t Width>
-constexpr bool TextsFit(const TextTables<Width>& tables)
+constexpr bool TextsFit(const TextTables<Width>& tables, const Options& options)
 {
-    return tables.LongestText < Width && FlushThreshold + tables.LongestText <= PendingCapacity;
+    return tables.LongestText < Width && tables.LongestText == std::max(LongestCode, LongestSequence(options));
 }
-static_assert(TextsFit(TerminalTexts) && TextsFit(TerminalUtf8Texts));
-static_assert(TextsFit(VgaTexts) && TextsFit(VgaUtf8Texts));
+static_assert(TextsFit(TerminalTexts, Terminal) && TextsFit(TerminalUtf8Texts, TerminalUtf8));
+static_assert(TextsFit(VgaTexts, Vga) && TextsFit(VgaUtf8Texts, VgaUtf8));
 
 // The slot in Colours for two digit values, with NoDigit set in it, shifted
 // or not, when either character is no digit.

@@ -5,6 +5,7 @@
 #include "bulk_conversion.hpp"
 #include "code_recogniser.hpp"
 #include "pending_output.hpp"
+#include "text_end.hpp"
 #include "text_frame.hpp"
 
 namespace at2ansi {
@@ -36,7 +37,7 @@ void ConvertStream(InputStream& input, OutputStream& output, const Options& opti
     PendingOutput pending;
     for (;;) {
         HandOnBeforeWait(input, pending, output, 1);
-        if (InputAtEnd(input))
+        if (TextAtEnd(input))
             break;
         if (!text.Started)
             StartText(pending, options, text);
@@ -49,7 +50,7 @@ void ConvertStream(InputStream& input, OutputStream& output, const Options& opti
         if (pending.Length > FlushThreshold)
             FlushPending(pending, output);
         if (current == AtSign) {
-            HandOnBeforeWait(input, pending, output, LongestCode - 1);
+            HandOnBeforeWait(input, pending, output, MostHeldBack);
             if (HandleCode(input, pending, options) == CodeKind::Colour)
                 text.ColourSet = true;
         } else {

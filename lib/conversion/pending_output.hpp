@@ -2,6 +2,7 @@
 #pragma once
 
 #include "fixed_text.hpp"
+#include "format.hpp"
 
 #include <cstddef>
 
@@ -12,10 +13,10 @@ struct OutputStream;
 // The driver flushes before handling a character once the pending text is
 // longer than this. The longest single addition is a 14-character colour
 // sequence, so the text never grows past 124 characters; the 24-bit colour
-// sequences of the VGA colours take up to 43, which the capacity allows for
-// (checked where the sequences are tabled).
+// sequences of the VGA colours take more, which the capacity allows for.
 inline constexpr std::size_t FlushThreshold = 110;
 inline constexpr std::size_t PendingCapacity = FlushThreshold + 48;
+static_assert(FlushThreshold + LongestSequence({.Vga = true}) <= PendingCapacity);
 
 using PendingOutput = FixedText<PendingCapacity>;
 

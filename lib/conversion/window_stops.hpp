@@ -4,20 +4,19 @@
 // 64-bit ARM, and eight characters to a 64-bit word on any other.
 #pragma once
 
-#include "../streams/input_stream.hpp"
-#include "code_recogniser.hpp"
+#include "format.hpp"
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-// AT2ANSI_NO_SIMD builds the portable form, which hosts without SSE2 or
+// AT2ANSI_PORTABLE builds the portable form, which hosts without SSE2 or
 // NEON take, on any host.
-#if !defined(AT2ANSI_NO_SIMD) && defined(__SSE2__)
+#if !defined(AT2ANSI_PORTABLE) && defined(__SSE2__)
 #define AT2ANSI_SSE2
 #include <emmintrin.h>
-#elif !defined(AT2ANSI_NO_SIMD) && defined(__ARM_NEON) && defined(__aarch64__)
+#elif !defined(AT2ANSI_PORTABLE) && defined(__ARM_NEON) && defined(__aarch64__)
 #define AT2ANSI_NEON
 #include <arm_neon.h>
 #endif

@@ -1,19 +1,15 @@
-// The input text, read one 8-bit character at a time with no translation.
-// Characters come from a block that a source fills; a text already in
-// memory serves as its own block.
+// The input, read one 8-bit byte at a time with no translation. Bytes come
+// from a block that a source fills; a text already in memory serves as its
+// own block. What the bytes mean is the conversion's business.
 #pragma once
 
 #include "failure_latch.hpp"
-
-#include <at2ansi/at2ansi.hpp>
 
 #include <cassert>
 #include <cstddef>
 #include <string_view>
 
 namespace at2ansi {
-
-inline constexpr char CtrlZ = 26;
 
 struct InputSource {
     // Fills up to `capacity` bytes of `block`. Returns how many, 0 at the end
@@ -49,43 +45,31 @@ InputStream SourceInput(InputSource source, char* block, std::size_t capacity,
 // are none: the input is over or the read failed.
 bool RefillInput(InputStream& input);
 
-// Whether the code at `at` may need characters past `end`: all but one
-// closed by its third character after the at-sign, as @1F@ is.
-inline bool CodeMayRunOn(const char* at, const char* end)
-{
-    auto left = static_cast<std::size_t>(end - at);
-    return left < LongestCode && !(left >= LongestCode - 1 && at[LongestCode - 2] == '@');
-}
-
-// The end test: true when there is no next character, when the next one is
-// a Ctrl-Z, or once a failure has been latched. Consumes nothing. A text
-// that comes in pieces also stops at an at-sign whose code may run on into
-// the next piece.
+// True when there is no next byte, or once a failure has been latched.
+// Consumes nothing.
 inline bool InputAtEnd(InputStream& input)
 {
-    if (input.Latch->Set)
-        return true;
-    if (input.Next == input.End && !RefillInput(input))
-        return true;
-    if (input.MoreToCome && *input.Next == '@' && CodeMayRunOn(input.Next, input.End))
-        return true;
-    return *input.Next == CtrlZ;
+    return input.Latch->Set || (input.Next == input.End && !RefillInput(input));
 }
 
-// Reads the next character, a Ctrl-Z included. With none to read, or once a
-// failure has been latched, yields Ctrl-Z, moves nowhere and returns false.
+// Reads the next byte into `c`. False, with `c` untouched, when there is
+// none or once a failure has been latched.
 inline bool ReadChar(InputStream& input, char& c)
 {
-    if (input.Latch->Set || (input.Next == input.End && !RefillInput(input))) {
-        c = CtrlZ;
+    if (InputAtEnd(input))
         return false;
-    }
     c = *input.Next++;
     return true;
 }
 
-// Reads the next character when the end test has just said that there is
-// one, so that nothing needs checking again.
+// Whether the bytes go on past those in hand, in a piece not given yet.
+inline bool InputGoesOn(const InputStream& input)
+{
+    return input.MoreToCome;
+}
+
+// Reads the next byte when the end test has just said that there is one,
+// so that nothing needs checking again.
 inline char TakeChar(InputStream& input)
 {
     return *input.Next++;

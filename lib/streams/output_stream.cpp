@@ -1,9 +1,31 @@
 #include "output_stream.hpp"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 
 namespace at2ansi {
+
+namespace {
+
+// Hands on a text big enough to go on its own as it is, uncopied, but no
+// more than a block at a time: what the block's size was chosen for, such
+// as a pipe that takes that much at once, holds for these writes too.
+void WriteUncopied(OutputStream& output, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        std::size_t piece = std::min(size, output.BlockCapacity);
+        int error = 0;
+        if (output.Sink.Write(output.Sink.Context, data, piece, error) < piece) {
+            LatchFailure(*output.Latch, output.Failure, "write", error);
+            return;
+        }
+        data += piece;
+        size -= piece;
+    }
+}
+
+} // namespace
 
 OutputStream SinkOutput(OutputSink sink, char* block, std::size_t capacity, FailureLatch& latch)
 {
@@ -63,10 +85,7 @@ void WriteOutput(OutputStream& output, const char* data, std::size_t size)
         if (!DrainOutput(output))
             return;
         if (size >= output.BlockCapacity / 2) {
-            // Big enough to go on its own: hand it on as it is, uncopied.
-            int error = 0;
-            if (output.Sink.Write(output.Sink.Context, data, size, error) < size)
-                LatchFailure(*output.Latch, output.Failure, "write", error);
+            WriteUncopied(output, data, size);
             return;
         }
     }

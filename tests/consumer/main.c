@@ -11,6 +11,11 @@ int main(void)
     char converted[64];
     size_t written = 0, finished = 0;
 
+    /* The library found at run time is the one whose header was compiled in. */
+    if (strcmp(at2ansi_version(), AT2ANSI_VERSION_STRING) != 0) {
+        printf("library %s, header %s\n", at2ansi_version(), AT2ANSI_VERSION_STRING);
+        return 1;
+    }
     at2ansi_converter* converter = at2ansi_new(AT2ANSI_DEFAULT);
     if (!converter || at2ansi_bound(converter, sizeof text - 1) > sizeof converted) {
         puts("no converter");

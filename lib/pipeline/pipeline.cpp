@@ -1,0 +1,110 @@
+#include "pipeline.hpp"
+
+namespace at2ansi {
+
+namespace {
+
+// The block that texts in memory are converted in, on the stack.
+constexpr std::size_t MemoryBlockSize = 16 * 1024;
+
+enum class Piece { Middle, Last };
+
+// Converts `text` into `sink`; after the last piece the text is ended as
+// the options ask. Returns how much of the text was used: less than all
+// when it stopped at a Ctrl-Z or, in a piece with more to come, at a code
+// that the next piece may finish.
+std::size_t ConvertInMemory(std::string_view text, Piece piece, const Options& options, TextState& state,
+                            OutputSink sink)
+{
+    char block[MemoryBlockSize];
+    char staging[StagingSize(MemoryBlockSize)];
+    FailureLatch latch;
+    Pipeline pipeline;
+    StartPipeline(pipeline, options, state, sink, block, staging, latch);
+    InputStream input = piece == Piece::Middle ? PieceInput(text.data(), text.size(), latch)
+                                               : MemoryInput(text.data(), text.size(), latch);
+    RunPipeline(pipeline, input);
+    if (piece == Piece::Last)
+        EndPipeline(pipeline);
+    DrainPipeline(pipeline);
+    return text.size() - UnreadInput(input).size();
+}
+
+// Keeps what is left of a piece: a held-back code, or nothing after a Ctrl-Z.
+void KeepRest(Progress& next, std::string_view rest)
+{
+    next.HeldLength = 0;
+    if (!rest.empty() && rest.front() == CtrlZ)
+        next.Ended = true;
+    else
+        next.HeldLength = rest.copy(next.Held, sizeof next.Held);
+}
+
+} // namespace
+
+void StartPipeline(Pipeline& pipeline, const Options& options, TextState& text, OutputSink sink,
+                   std::span<char> block, std::span<char> staging, FailureLatch& latch)
+{
+    pipeline.Choices = options;
+    pipeline.Text = &text;
+    pipeline.Utf8 = {sink, staging};
+    OutputSink destination = options.Utf8 ? Utf8Sink(pipeline.Utf8) : sink;
+    pipeline.Output = SinkOutput(destination, block.data(), block.size(), latch);
+}
+
+void RunPipeline(Pipeline& pipeline, InputStream& input)
+{
+    ConvertStream(input, pipeline.Output, pipeline.Choices, *pipeline.Text);
+}
+
+void EndPipeline(Pipeline& pipeline)
+{
+    EndText(pipeline.Output, pipeline.Choices, *pipeline.Text);
+}
+
+bool DrainPipeline(Pipeline& pipeline)
+{
+    return DrainOutput(pipeline.Output);
+}
+
+void ConvertPiece(Progress& progress, const Options& options, std::string_view piece, OutputSink sink)
+{
+    if (progress.Ended)
+        return;
+    // Worked on a copy, so that a sink that throws leaves the progress as it was.
+    Progress next = progress;
+    if (next.HeldLength > 0) {
+        // Finish the held code with the first characters of the piece.
+        char joined[MostHeldBack + LongestCode];
+        std::size_t held = next.HeldLength;
+        std::string_view(next.Held, held).copy(joined, held);
+        std::string_view start(joined, held + piece.copy(joined + held, LongestCode));
+        std::size_t used = ConvertInMemory(start, Piece::Middle, options, next.Text, sink);
+        if (used < held || (used < start.size() && start[used] == CtrlZ)) {
+            // The piece was too short to finish the code, or the text has ended.
+            KeepRest(next, start.substr(used));
+            progress = next;
+            return;
+        }
+        piece.remove_prefix(used - held);
+    }
+    std::size_t used = ConvertInMemory(piece, Piece::Middle, options, next.Text, sink);
+    KeepRest(next, piece.substr(used));
+    progress = next;
+}
+
+void FinishPieces(Progress& progress, const Options& options, OutputSink sink)
+{
+    // After a Ctrl-Z nothing is held, and only the text's end is written.
+    Progress next = progress;
+    ConvertInMemory({next.Held, next.HeldLength}, Piece::Last, options, next.Text, sink);
+    progress = Progress{};
+}
+
+void ConvertWhole(std::string_view text, const Options& options, OutputSink sink)
+{
+    TextState state;
+    ConvertInMemory(text, Piece::Last, options, state, sink);
+}
+
+} // namespace at2ansi
