@@ -18,10 +18,33 @@ void Ask(CommandLine& line, Request request)
         line.Asked = request;
 }
 
+// Takes an option with a value, "name=value"; false for one unknown.
+bool TakeValueOption(std::string_view option, CommandLine& line)
+{
+    std::size_t equals = option.find('=');
+    std::string_view name = option.substr(0, equals);
+    const char* value = option.data() + equals + 1;
+    if (equals == std::string_view::npos)
+        return false;
+    if (name == "title")
+        line.Record.Title = value;
+    else if (name == "author")
+        line.Record.Author = value;
+    else if (name == "group")
+        line.Record.Group = value;
+    else
+        return false;
+    return true;
+}
+
 // Takes one option, by its long name or its letter; false for one unknown.
 bool TakeOption(std::string_view name, CommandLine& line)
 {
-    if (name == "utf8" || name == "u")
+    if (name == "info")
+        line.Record.Show = true;
+    else if (name == "sauce")
+        line.Record.Write = true;
+    else if (name == "utf8" || name == "u")
         line.Conversion.Utf8 = true;
     else if (name == "vga")
         line.Conversion.Vga = true;
@@ -46,7 +69,7 @@ void Refuse(CommandLine& line, std::string_view option)
 bool TakeOptions(std::string_view argument, CommandLine& line)
 {
     if (argument.starts_with("--")) {
-        bool known = TakeOption(argument.substr(2), line);
+        bool known = TakeOption(argument.substr(2), line) || TakeValueOption(argument.substr(2), line);
         if (!known)
             Refuse(line, argument);
         return known;

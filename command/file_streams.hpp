@@ -7,6 +7,8 @@
 #include "../lib/streams/output_stream.hpp"
 #include "host_handles.hpp"
 
+#include <span>
+
 namespace at2ansi {
 
 // Large blocks keep the number of system calls small.
@@ -38,6 +40,15 @@ std::size_t BlockSizeFor(const HostFile& file);
 
 // True when both are the same regular file, whatever path led to each.
 bool IsSameFile(const HostFile& a, const HostFile& b);
+
+// Whether the end of an opened input can be read on its own, before or
+// after the rest: a regular file, not a pipe or a terminal.
+bool HasReadableEnd(const HostFile& file);
+
+// Reads the last `end.size()` bytes of such a file (all of it when it is
+// shorter) without moving its offset, so that the text is still read from
+// where it starts; `got` says how many. False with `error` set on failure.
+bool ReadFileEnd(HostFile& file, std::span<char> end, std::size_t& got, int& error);
 
 // Closes a file opened above; the standard streams stay open.
 bool CloseHostFile(HostFile& file, int& error);

@@ -6,6 +6,7 @@
 #include "file_streams.hpp"
 #include "interrupts.hpp"
 #include "sandbox.hpp"
+#include "sauce_record.hpp"
 #include "../lib/pipeline/pipeline.hpp"
 
 #include <cerrno>
@@ -134,10 +135,58 @@ void CloseOutput(HostFile& file, Pipeline& pipeline, bool inputEndedCleanly)
         LatchFailure(*output.Latch, output.Failure, "close", error);
 }
 
+// The input's SAUCE record, for a run that asks for it: read from the end
+// of a file before the text, or taken from the last bytes of a pipe once
+// it has ended.
+struct InputRecord {
+    bool Wanted = false;
+    bool AtFileEnd = false;
+    TailKeeper Keeper;
+    Sauce Record;
+    bool Found = false;
+};
+
+void ReadRecordAtFileEnd(HostFile& file, InputRecord& input, InputStream& stream)
+{
+    static char end[MostSauceBytes];
+    std::size_t got = 0;
+    int error = 0;
+    if (!ReadFileEnd(file, end, got, error))
+        LatchFailure(*stream.Latch, stream.Failure, "read", error);
+    else
+        input.Found = ReadSauce({end, got}, input.Record);
+}
+
+// For a pipe: reads on to its end, past the Ctrl-Z, and takes the record
+// from the last bytes.
+void ReadRecordAfterText(InputRecord& input, InputStream& stream)
+{
+    if (input.AtFileEnd)
+        return;
+    ReadRestOfInput(stream);
+    input.Found = ReadSauce(KeptTail(input.Keeper), input.Record);
+}
+
+// Ends the converted text with a Ctrl-Z and the record that --sauce makes.
+void WriteRecord(Pipeline& pipeline, const CountingSink& counter, const InputRecord& input, const GivenFields& given,
+                 const std::string& today)
+{
+    DrainPipeline(pipeline);
+    bool narrowed = false;
+    Sauce record = OutputRecord(input.Found ? &input.Record : nullptr, given, counter.Count, today, narrowed);
+    if (narrowed)
+        std::fprintf(stderr, "at2ansi: the SAUCE record's width of %u is taken as %d\n", input.Record.TInfo1,
+                     WidestSauceScreen);
+    std::string bytes;
+    WriteSauce(record, bytes);
+    WriteOutput(pipeline.Output, bytes.data(), bytes.size());
+}
+
 // Opens both files, confines the process, converts, closes both. An input
 // that cannot be opened or read, or an output that is the input itself,
-// leaves the output untouched.
-int RunConversion(HostFile& inputFile, HostFile& outputFile, const Options& options)
+// leaves the output untouched. With --info the input's record is written
+// instead of its text.
+int RunConversion(HostFile& inputFile, HostFile& outputFile, const CommandLine& line, const GivenFields& given)
 {
     int error = 0;
     if (!OpenInputFile(inputFile, error)) {
@@ -150,12 +199,22 @@ int RunConversion(HostFile& inputFile, HostFile& outputFile, const Options& opti
     static char inputBlock[FileBlockSize];
     static char outputBlock[FileBlockSize];
     static char staging[StagingSize(FileBlockSize)];
+    static InputRecord record;
+    record.Wanted = line.Record.Show || line.Record.Write;
+    record.AtFileEnd = record.Wanted && HasReadableEnd(inputFile);
+    InputSource source = FileSource(inputFile);
+    if (record.Wanted && !record.AtFileEnd) {
+        record.Keeper.Inner = source;
+        source = KeepingTail(record.Keeper);
+    }
     FailureLatch latch;
-    InputStream input = SourceInput(FileSource(inputFile), inputBlock, FileBlockSize, latch);
+    InputStream input = SourceInput(source, inputBlock, FileBlockSize, latch);
     TextState text;
     Pipeline pipeline;
-    StartPipeline(pipeline, options, text, FileSink(outputFile), {outputBlock, blockSize},
-                  {staging, StagingSize(blockSize)}, latch);
+    CountingSink counter{FileSink(outputFile)};
+    // What --info writes is JSON, which no option of the conversion touches.
+    StartPipeline(pipeline, line.Record.Show ? Options{} : line.Conversion, text, Counted(counter),
+                  {outputBlock, blockSize}, {staging, StagingSize(blockSize)}, latch);
     OutputStream& output = pipeline.Output;
     if (!outputOpened) {
         LatchFailure(latch, output.Failure, "open", error);
@@ -166,12 +225,26 @@ int RunConversion(HostFile& inputFile, HostFile& outputFile, const Options& opti
         CloseOutput(outputFile, pipeline, false);
         return FailureStatus;
     }
+    if (record.AtFileEnd)
+        ReadRecordAtFileEnd(inputFile, record, input);
+    // Found before the sandbox, which keeps the time zone's files out of reach.
+    std::string today = line.Record.Write ? Today() : std::string();
 
     ConfineProcess();
-    RunPipeline(pipeline, input);
+    if (line.Record.Show) {
+        ReadRecordAfterText(record, input);
+        std::string json = SauceJson(record.Found ? &record.Record : nullptr);
+        WriteOutput(output, json.data(), json.size());
+    } else {
+        RunPipeline(pipeline, input);
+        if (line.Record.Write)
+            ReadRecordAfterText(record, input);
+    }
     bool endedCleanly = input.Failure.Action == nullptr;
-    if (endedCleanly)
+    if (endedCleanly && !line.Record.Show)
         EndPipeline(pipeline);
+    if (endedCleanly && line.Record.Write && !line.Record.Show)
+        WriteRecord(pipeline, counter, record, given, today);
     CloseInput(inputFile, input);
     CloseOutput(outputFile, pipeline, endedCleanly);
     ReportFailure("input", inputFile, input.Failure);
@@ -190,16 +263,23 @@ int main(int argc, char** argv)
     CommandLine line = ParseCommandLine(argc, argv);
     if (line.Asked != Request::Convert)
         return AnswerRequest(line);
+    GivenFields given;
+    std::string complaint;
+    if (!TakeSauceRequest(line, given, complaint)) {
+        std::fprintf(stderr, "at2ansi: %s\n", complaint.c_str());
+        return FailureStatus;
+    }
     InstallInterruptHandlers();
     GuardStandardStreams();
     HostFile inputFile{line.InputPath};
     HostFile outputFile{line.OutputPath};
 
     Console console = OpenConsole();
-    if (!line.Quiet)
+    // --info converts nothing, and so leaves the terminal alone too.
+    if (!line.Quiet && !line.Record.Show)
         ClearConsoleWithLine(console, TitleLine);
 
-    int status = RunConversion(inputFile, outputFile, line.Conversion);
+    int status = RunConversion(inputFile, outputFile, line, given);
     if (BreakWasPressed()) {
         WriteConsoleLine(console, "^C");
         status = InterruptedStatus;

@@ -1,0 +1,158 @@
+#include "sauce_record.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <limits>
+
+namespace at2ansi {
+
+namespace {
+
+// Takes one field, `name` naming its option in a complaint.
+template <std::size_t Size>
+bool TakeField(const char* value, const char* name, std::optional<std::string>& field, std::string& complaint)
+{
+    if (value == nullptr)
+        return true;
+    std::optional<std::string> cp437 = Cp437FromUtf8(value);
+    if (!cp437) {
+        complaint = std::string("--") + name + " takes only characters of code page 437, printable ones";
+        return false;
+    }
+    if (cp437->size() >= Size) {
+        complaint = std::string("--") + name + " takes at most " + std::to_string(Size - 1) + " characters";
+        return false;
+    }
+    field = std::move(*cp437);
+    return true;
+}
+
+long KeepWhatIsRead(void* context, char* block, std::size_t capacity, int& error)
+{
+    auto& keeper = *static_cast<TailKeeper*>(context);
+    long count = keeper.Inner.Read(keeper.Inner.Context, block, capacity, error);
+    if (count <= 0)
+        return count;
+    std::string_view read(block, static_cast<std::size_t>(count));
+    if (read.size() >= MostSauceBytes) {
+        keeper.Length = read.substr(read.size() - MostSauceBytes).copy(keeper.Tail, MostSauceBytes);
+        return count;
+    }
+    if (keeper.Length + read.size() > sizeof keeper.Tail) {
+        // Moved down once the keeper is full, so that the tail stays whole.
+        std::size_t kept = MostSauceBytes - read.size();
+        std::memmove(keeper.Tail, keeper.Tail + keeper.Length - kept, kept);
+        keeper.Length = kept;
+    }
+    keeper.Length += read.copy(keeper.Tail + keeper.Length, read.size());
+    return count;
+}
+
+std::size_t CountWhatIsWritten(void* context, const char* data, std::size_t size, int& error)
+{
+    auto& counter = *static_cast<CountingSink*>(context);
+    std::size_t written = counter.Inner.Write(counter.Inner.Context, data, size, error);
+    counter.Count += written;
+    return written;
+}
+
+// Whether `record` describes a character screen, whose lines, flags and
+// font carry over to the converted one.
+bool IsCharacterScreen(const Sauce* record)
+{
+    return record != nullptr && WidthOf(*record).has_value();
+}
+
+} // namespace
+
+bool TakeSauceRequest(const CommandLine& line, GivenFields& fields, std::string& complaint)
+{
+    const SauceRequest& request = line.Record;
+    if (request.Write && !request.Show && (line.Conversion.Utf8 || line.Conversion.Vga)) {
+        complaint = "--sauce makes a DOS file, which the output of -u or --vga is not";
+        return false;
+    }
+    return TakeField<sizeof Sauce::Title>(request.Title, "title", fields.Title, complaint) &&
+           TakeField<sizeof Sauce::Author>(request.Author, "author", fields.Author, complaint) &&
+           TakeField<sizeof Sauce::Group>(request.Group, "group", fields.Group, complaint);
+}
+
+InputSource KeepingTail(TailKeeper& keeper)
+{
+    return {KeepWhatIsRead, &keeper, keeper.Inner.MayWait};
+}
+
+std::string_view KeptTail(const TailKeeper& keeper)
+{
+    return {keeper.Tail, keeper.Length};
+}
+
+void ReadRestOfInput(InputStream& input)
+{
+    do
+        ConsumeInput(input, UnreadInput(input).size());
+    while (RefillInput(input));
+}
+
+OutputSink Counted(CountingSink& counter)
+{
+    return {CountWhatIsWritten, &counter};
+}
+
+std::string Today()
+{
+    std::time_t now = std::time(nullptr);
+    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
+        char* end = nullptr;
+        long long seconds = std::strtoll(epoch, &end, 10);
+        if (*epoch != '\0' && *end == '\0' && seconds >= 0)
+            now = static_cast<std::time_t>(seconds);
+    }
+    char day[16] = "";
+    if (const std::tm* utc = std::gmtime(&now))
+        std::strftime(day, sizeof day, "%Y%m%d", utc);
+    return day;
+}
+
+Sauce OutputRecord(const Sauce* input, const GivenFields& given, std::uint64_t textSize, std::string_view today,
+                   bool& narrowed)
+{
+    Sauce record;
+    narrowed = false;
+    if (input != nullptr) {
+        std::copy_n(input->Title, sizeof record.Title, record.Title);
+        std::copy_n(input->Author, sizeof record.Author, record.Author);
+        std::copy_n(input->Group, sizeof record.Group, record.Group);
+        std::copy_n(input->Date, sizeof record.Date, record.Date);
+        record.CommentLines = input->CommentLines;
+        std::copy_n(&input->Comments[0][0], sizeof record.Comments, &record.Comments[0][0]);
+    } else {
+        SetSauceText(record.Date, today);
+    }
+    record.DataType = SauceCharacterData;
+    record.FileType = SauceAnsiFile;
+    record.FileSize = static_cast<std::uint32_t>(std::min<std::uint64_t>(textSize, std::numeric_limits<std::uint32_t>::max()));
+    record.TInfo1 = 80;
+    if (IsCharacterScreen(input)) {
+        SauceWidth width = *WidthOf(*input);
+        narrowed = width.Narrowed;
+        record.TInfo1 = static_cast<std::uint16_t>(width.Columns);
+        record.TInfo2 = input->TInfo2;
+        record.Flags = input->Flags;
+        std::copy_n(input->Font, sizeof record.Font, record.Font);
+    }
+    if (record.Font[0] == '\0')
+        SetSauceText(record.Font, "IBM VGA");
+    record.CommentCount = record.CommentLines;
+    if (given.Title)
+        SetSauceText(record.Title, *given.Title);
+    if (given.Author)
+        SetSauceText(record.Author, *given.Author);
+    if (given.Group)
+        SetSauceText(record.Group, *given.Group);
+    return record;
+}
+
+} // namespace at2ansi
