@@ -31,21 +31,29 @@ std::size_t Append(void* context, const char* data, std::size_t size, int&)
 
 } // namespace
 
-std::string ConvertThroughBlocks(std::string_view text, std::size_t blockSize, std::size_t outputBlockSize,
-                                 const std::function<std::size_t()>& nextPiece, const Options& options)
+void ConvertThroughBlocksInto(std::string_view text, std::size_t blockSize, std::size_t outputBlockSize,
+                              std::size_t stagingSize, const std::function<std::size_t()>& nextPiece,
+                              const Options& options, OutputSink sink)
 {
     PieceSource source{text, &nextPiece};
-    std::string block(blockSize, '\0'), outputBlock(outputBlockSize, '\0'), converted;
-    // A small staging block, so that the UTF-8 stage works in many chunks.
-    char staging[StagingSize(50)];
+    std::string block(blockSize, '\0'), outputBlock(outputBlockSize, '\0'), staging(stagingSize, '\0');
     FailureLatch latch;
     InputStream input = SourceInput({ReadPiece, &source}, block.data(), block.size(), latch);
     TextState state;
     Pipeline pipeline;
-    StartPipeline(pipeline, options, state, {Append, &converted}, outputBlock, staging, latch);
+    StartPipeline(pipeline, options, state, sink, outputBlock, staging, latch);
     RunPipeline(pipeline, input);
     EndPipeline(pipeline);
     DrainPipeline(pipeline);
+}
+
+std::string ConvertThroughBlocks(std::string_view text, std::size_t blockSize, std::size_t outputBlockSize,
+                                 const std::function<std::size_t()>& nextPiece, const Options& options)
+{
+    std::string converted;
+    // A small staging block, so that the UTF-8 stage works in many chunks.
+    ConvertThroughBlocksInto(text, blockSize, outputBlockSize, StagingSize(50), nextPiece, options,
+                             {Append, &converted});
     return converted;
 }
 

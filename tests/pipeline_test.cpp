@@ -1,6 +1,7 @@
 // The pipeline as the command wires it: an input block as large as a file's,
 // an output block as large as what the reader takes at once, such as a pipe,
 // and every set of options.
+#include "block_conversion.hpp"
 #include "lib/pipeline/pipeline.hpp"
 
 #include <at2ansi/at2ansi.hpp>
@@ -28,33 +29,11 @@ std::size_t Record(void* context, const char* data, std::size_t size, int&)
     return size;
 }
 
-struct TextSource {
-    std::string_view Text;
-    std::size_t Position = 0;
-};
-
-long ReadText(void* context, char* block, std::size_t capacity, int&)
-{
-    auto& source = *static_cast<TextSource*>(context);
-    std::size_t count = source.Text.copy(block, capacity, source.Position);
-    source.Position += count;
-    return static_cast<long>(count);
-}
-
 RecordingSink ConvertThroughPipeline(std::string_view text, const Options& options, std::size_t outputBlockSize)
 {
-    constexpr std::size_t InputBlockSize = 128 * 1024;
-    std::vector<char> inputBlock(InputBlockSize), outputBlock(outputBlockSize), staging(StagingSize(outputBlockSize));
     RecordingSink sink;
-    TextSource source{text};
-    FailureLatch latch;
-    InputStream input = SourceInput({ReadText, &source}, inputBlock.data(), inputBlock.size(), latch);
-    TextState state;
-    Pipeline pipeline;
-    StartPipeline(pipeline, options, state, {Record, &sink}, outputBlock, staging, latch);
-    RunPipeline(pipeline, input);
-    EndPipeline(pipeline);
-    DrainPipeline(pipeline);
+    testing::ConvertThroughBlocksInto(text, 128 * 1024, outputBlockSize, StagingSize(outputBlockSize),
+                                      [] { return std::size_t{1} << 30; }, options, {Record, &sink});
     return sink;
 }
 

@@ -14,8 +14,8 @@
 namespace at2ansi {
 
 struct Converter::State {
-    Options Choices;
-    Progress Now;
+    at2ansi::Options Options;
+    at2ansi::Progress Progress;
 };
 
 namespace {
@@ -99,13 +99,13 @@ void Converter::Finish(std::string& converted)
 void Converter::ConvertTo(std::string_view piece, SinkRef sink)
 {
     auto write = [&](const char* data, std::size_t size) { sink.Write(sink.Context, data, size); };
-    at2ansi::ConvertPiece(Now->Now, Now->Choices, piece, SinkOf(write));
+    at2ansi::ConvertPiece(Now->Progress, Now->Options, piece, SinkOf(write));
 }
 
 void Converter::FinishTo(SinkRef sink)
 {
     auto write = [&](const char* data, std::size_t size) { sink.Write(sink.Context, data, size); };
-    FinishPieces(Now->Now, Now->Choices, SinkOf(write));
+    FinishPieces(Now->Progress, Now->Options, SinkOf(write));
 }
 
 } // namespace at2ansi

@@ -15,8 +15,8 @@
 #include <string_view>
 
 struct at2ansi_converter {
-    at2ansi::Options Choices;
-    at2ansi::Progress Now;
+    at2ansi::Options Options;
+    at2ansi::Progress Progress;
 };
 
 namespace {
@@ -157,7 +157,7 @@ int at2ansi_convert(at2ansi_converter* converter, const char* piece, size_t size
     if (!converter || !sink || MissingBytes(piece, size))
         return AT2ANSI_NULL_ARGUMENT;
     CSink to{sink, context};
-    return Guarded([&] { at2ansi::ConvertPiece(converter->Now, converter->Choices, {piece, size}, at2ansi::SinkOf(to)); });
+    return Guarded([&] { at2ansi::ConvertPiece(converter->Progress, converter->Options, {piece, size}, at2ansi::SinkOf(to)); });
 }
 
 int at2ansi_finish(at2ansi_converter* converter, at2ansi_sink sink, void* context)
@@ -165,17 +165,17 @@ int at2ansi_finish(at2ansi_converter* converter, at2ansi_sink sink, void* contex
     if (!converter || !sink)
         return AT2ANSI_NULL_ARGUMENT;
     CSink to{sink, context};
-    return Guarded([&] { at2ansi::FinishPieces(converter->Now, converter->Choices, at2ansi::SinkOf(to)); });
+    return Guarded([&] { at2ansi::FinishPieces(converter->Progress, converter->Options, at2ansi::SinkOf(to)); });
 }
 
 size_t at2ansi_bound(const at2ansi_converter* converter, size_t size)
 {
     if (!converter)
         return 0;
-    std::size_t perFour = MostBytesPerFourCharacters(converter->Choices);
+    std::size_t perFour = MostBytesPerFourCharacters(converter->Options);
     // Finishing converts the characters held back, at most one code, and
     // ends the text; the start may come with either.
-    std::size_t finishing = perFour + at2ansi::FramingLength(converter->Choices);
+    std::size_t finishing = perFour + at2ansi::FramingLength(converter->Options);
     if (size == 0)
         return finishing;
     // The held-back characters may make a code with the first new ones.
@@ -197,7 +197,7 @@ int at2ansi_convert_into(at2ansi_converter* converter, const char* piece, size_t
     if (capacity < at2ansi_bound(converter, size))
         return AT2ANSI_NO_ROOM;
     BufferSink to{buffer, written};
-    return Guarded([&] { at2ansi::ConvertPiece(converter->Now, converter->Choices, {piece, size}, at2ansi::SinkOf(to)); });
+    return Guarded([&] { at2ansi::ConvertPiece(converter->Progress, converter->Options, {piece, size}, at2ansi::SinkOf(to)); });
 }
 
 int at2ansi_finish_into(at2ansi_converter* converter, char* buffer, size_t capacity, size_t* written)
@@ -210,7 +210,7 @@ int at2ansi_finish_into(at2ansi_converter* converter, char* buffer, size_t capac
     if (capacity < at2ansi_bound(converter, 0))
         return AT2ANSI_NO_ROOM;
     BufferSink to{buffer, written};
-    return Guarded([&] { at2ansi::FinishPieces(converter->Now, converter->Choices, at2ansi::SinkOf(to)); });
+    return Guarded([&] { at2ansi::FinishPieces(converter->Progress, converter->Options, at2ansi::SinkOf(to)); });
 }
 
 void at2ansi_sauce_init(at2ansi_sauce* sauce)

@@ -45,7 +45,7 @@ void KeepRest(Progress& next, std::string_view rest)
 void StartPipeline(Pipeline& pipeline, const Options& options, TextState& text, OutputSink sink,
                    std::span<char> block, std::span<char> staging, FailureLatch& latch)
 {
-    pipeline.Choices = options;
+    pipeline.Options = options;
     pipeline.Text = &text;
     pipeline.Utf8 = {sink, staging};
     OutputSink destination = options.Utf8 ? Utf8Sink(pipeline.Utf8) : sink;
@@ -54,12 +54,12 @@ void StartPipeline(Pipeline& pipeline, const Options& options, TextState& text, 
 
 void RunPipeline(Pipeline& pipeline, InputStream& input)
 {
-    ConvertStream(input, pipeline.Output, pipeline.Choices, *pipeline.Text);
+    ConvertStream(input, pipeline.Output, pipeline.Options, *pipeline.Text);
 }
 
 void EndPipeline(Pipeline& pipeline)
 {
-    EndText(pipeline.Output, pipeline.Choices, *pipeline.Text);
+    EndText(pipeline.Output, pipeline.Options, *pipeline.Text);
 }
 
 bool DrainPipeline(Pipeline& pipeline)

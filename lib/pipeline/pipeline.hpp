@@ -27,7 +27,7 @@ constexpr std::size_t StagingSize(std::size_t blockSize)
 }
 
 struct Pipeline {
-    Options Choices;
+    at2ansi::Options Options;
     TextState* Text = nullptr;
     Utf8Stage Utf8;
     OutputStream Output;
