@@ -1,6 +1,7 @@
 #include "sauce.hpp"
 
 #include "../conversion/code_page.hpp"
+#include "../conversion/format.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -22,7 +23,6 @@ constexpr RecordField IdField{0, 5}, VersionField{5, 2}, TitleField{7, 35}, Auth
 constexpr std::string_view RecordId = "SAUCE";
 constexpr std::string_view CommentId = "COMNT";
 constexpr std::size_t CommentLineSize = 64;
-constexpr char CtrlZ = 26;
 
 static_assert(sizeof Sauce::Title - 1 == TitleField.Size && sizeof Sauce::Font - 1 == FontField.Size &&
               sizeof Sauce::Comments[0] - 1 == CommentLineSize);
