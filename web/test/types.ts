@@ -1,0 +1,22 @@
+// Compiled, not run (npm run test:types): the hand-written types must take
+// what the module takes and refuse what it refuses.
+import { convert, Converter, version, type Options } from '../at2ansi.js';
+
+const options: Options = { utf8: true, vga: false };
+const whole: Uint8Array = convert('@1F@Welcome', options);
+const fromBytes: Uint8Array = convert(new Uint8Array([64]));
+const converter = new Converter({ vga: true });
+const pieces: Uint8Array[] = [converter.push('@1'), converter.push(new Uint8Array([70, 64])), converter.finish()];
+converter.free();
+const named: string = version;
+
+// @ts-expect-error an option that does not exist
+convert('x', { html: true });
+// @ts-expect-error options are booleans
+new Converter({ utf8: 1 });
+// @ts-expect-error the input is bytes or a string
+convert([64]);
+// @ts-expect-error a converted text is bytes, not a string
+const text: string = convert('x');
+
+export { whole, fromBytes, pieces, named, text };
