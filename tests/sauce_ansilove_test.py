@@ -219,6 +219,13 @@ def test_refusals(folder):
     for options, message in cases:
         status, out, err = run(["-q", *options, source])
         check(status == 1 and out == b"" and err == message, f"{options}: status {status}, {err!r}")
+    # --info goes where the converted text would, with the same care for the files.
+    status, _, err = run(["--info", source, source])
+    check(status == 1 and "are the same file" in err, f"--info into its input: status {status}, {err!r}")
+    with open(source, "rb") as f:
+        check(f.read() == TEXT, "--info into its input has changed it")
+    status, _, err = run(["--info", os.path.join(folder, "missing.ans")])
+    check(status == 1 and "cannot open input" in err, f"--info of a missing file: status {status}, {err!r}")
 
 
 def test_whole_stdin_and_pipe_agree(folder):
