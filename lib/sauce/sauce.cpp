@@ -32,7 +32,8 @@ std::string_view FieldOf(std::string_view record, RecordField field)
     return record.substr(field.Offset, field.Size);
 }
 
-unsigned LittleEndian(std::string_view bytes)
+// A number kept as little-endian bytes.
+unsigned NumberAt(std::string_view bytes)
 {
     unsigned value = 0;
     for (std::size_t i = bytes.size(); i-- > 0;)
@@ -155,15 +156,15 @@ bool ReadSauce(std::string_view fileEnd, Sauce& record)
     ReadText(FieldOf(raw, AuthorField), record.Author);
     ReadText(FieldOf(raw, GroupField), record.Group);
     ReadText(FieldOf(raw, DateField), record.Date);
-    record.FileSize = LittleEndian(FieldOf(raw, FileSizeField));
-    record.DataType = static_cast<std::uint8_t>(LittleEndian(FieldOf(raw, DataTypeField)));
-    record.FileType = static_cast<std::uint8_t>(LittleEndian(FieldOf(raw, FileTypeField)));
-    record.TInfo1 = static_cast<std::uint16_t>(LittleEndian(FieldOf(raw, TInfo1Field)));
-    record.TInfo2 = static_cast<std::uint16_t>(LittleEndian(FieldOf(raw, TInfo2Field)));
-    record.TInfo3 = static_cast<std::uint16_t>(LittleEndian(FieldOf(raw, TInfo3Field)));
-    record.TInfo4 = static_cast<std::uint16_t>(LittleEndian(FieldOf(raw, TInfo4Field)));
-    record.CommentCount = static_cast<std::uint8_t>(LittleEndian(FieldOf(raw, CommentsField)));
-    record.Flags = static_cast<std::uint8_t>(LittleEndian(FieldOf(raw, FlagsField)));
+    record.FileSize = NumberAt(FieldOf(raw, FileSizeField));
+    record.DataType = static_cast<std::uint8_t>(NumberAt(FieldOf(raw, DataTypeField)));
+    record.FileType = static_cast<std::uint8_t>(NumberAt(FieldOf(raw, FileTypeField)));
+    record.TInfo1 = static_cast<std::uint16_t>(NumberAt(FieldOf(raw, TInfo1Field)));
+    record.TInfo2 = static_cast<std::uint16_t>(NumberAt(FieldOf(raw, TInfo2Field)));
+    record.TInfo3 = static_cast<std::uint16_t>(NumberAt(FieldOf(raw, TInfo3Field)));
+    record.TInfo4 = static_cast<std::uint16_t>(NumberAt(FieldOf(raw, TInfo4Field)));
+    record.CommentCount = static_cast<std::uint8_t>(NumberAt(FieldOf(raw, CommentsField)));
+    record.Flags = static_cast<std::uint8_t>(NumberAt(FieldOf(raw, FlagsField)));
     ReadText(FieldOf(raw, FontField), record.Font);
 
     std::string_view lines = CommentBlock(fileEnd.substr(0, fileEnd.size() - SauceRecordSize), record.CommentCount);
