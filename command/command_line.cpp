@@ -1,109 +1,119 @@
 #include "command_line.hpp"
 
+#include "visible_text.hpp"
+
 #include <string_view>
 
 namespace at2ansi {
 
 namespace {
 
+// The arguments, and the next one still to be taken.
+struct Arguments {
+    int Count;
+    char** Values;
+    int Next = 1;
+};
+
 const char* PathArgument(std::string_view argument)
 {
     return argument.empty() || argument == "-" ? nullptr : argument.data();
 }
 
-// The first of --help and --version is the one answered.
-void Ask(CommandLine& line, Request request)
+std::string Quoted(std::string_view text)
 {
-    if (line.Asked == Request::Convert)
-        line.Asked = request;
+    return "'" + VisibleText(text) + "'";
 }
 
-// Takes an option with a value, "name=value"; false for one unknown.
-bool TakeValueOption(std::string_view option, CommandLine& line)
-{
-    std::size_t equals = option.find('=');
-    std::string_view name = option.substr(0, equals);
-    const char* value = option.data() + equals + 1;
-    if (equals == std::string_view::npos)
-        return false;
-    if (name == "title")
-        line.Record.Title = value;
-    else if (name == "author")
-        line.Record.Author = value;
-    else if (name == "group")
-        line.Record.Group = value;
-    else
-        return false;
-    return true;
-}
-
-// Takes one option, by its long name or its letter; false for one unknown.
-bool TakeOption(std::string_view name, CommandLine& line)
-{
-    if (name == "info")
-        line.Record.Show = true;
-    else if (name == "sauce")
-        line.Record.Write = true;
-    else if (name == "utf8" || name == "u")
-        line.Conversion.Utf8 = true;
-    else if (name == "vga")
-        line.Conversion.Vga = true;
-    else if (name == "quiet" || name == "q")
-        line.Quiet = true;
-    else if (name == "help" || name == "h")
-        Ask(line, Request::Help);
-    else if (name == "version")
-        Ask(line, Request::Version);
-    else
-        return false;
-    return true;
-}
-
-void Refuse(CommandLine& line, std::string_view option)
+void Refuse(CommandLine& line, std::string reason)
 {
     line.Asked = Request::Refuse;
-    line.Refusal = "unknown option '" + std::string(option) + "'";
+    line.Refusal = std::move(reason);
 }
 
-// Takes the options of one argument: "--name", or letters after one "-".
-bool TakeOptions(std::string_view argument, CommandLine& line)
+// Takes an option that has a value, the user's `spelling` of it named in
+// messages. The value is `attached` to the option (after "=", or after the
+// letter), or else it is the next argument.
+void TakeWithValue(const OptionRow& row, const std::string& spelling, const char* attached, Arguments& arguments,
+                   CommandLine& line)
 {
-    if (argument.starts_with("--")) {
-        bool known = TakeOption(argument.substr(2), line) || TakeValueOption(argument.substr(2), line);
-        if (!known)
-            Refuse(line, argument);
-        return known;
+    if (attached == nullptr) {
+        if (arguments.Next == arguments.Count)
+            return Refuse(line, "option " + spelling + " needs a value");
+        attached = arguments.Values[arguments.Next++];
     }
-    for (char letter : argument.substr(1)) {
-        if (!TakeOption(std::string_view(&letter, 1), line)) {
-            Refuse(line, std::string("-") + letter);
-            return false;
-        }
+    if (!row.Take(line, attached))
+        Refuse(line, "invalid value " + Quoted(attached) + " for option " + spelling);
+}
+
+// "--name", or "--name=value".
+void TakeLong(std::string_view argument, std::span<const OptionRow> table, Arguments& arguments,
+              CommandLine& line)
+{
+    std::string_view body = argument.substr(2);
+    std::size_t equals = body.find('=');
+    std::string_view name = body.substr(0, equals);
+    std::string spelling = Quoted(argument.substr(0, 2 + name.size()));
+    for (const OptionRow& row : table) {
+        if (row.Name != name)
+            continue;
+        if (!row.Value.empty())
+            return TakeWithValue(row, spelling, equals == body.npos ? nullptr : body.data() + equals + 1,
+                                 arguments, line);
+        if (equals != body.npos)
+            return Refuse(line, "option " + spelling + " takes no value, in " + Quoted(argument));
+        row.Take(line, {});
+        return;
     }
-    return true;
+    Refuse(line, "unknown option " + Quoted(argument));
+}
+
+// "-x", or letters after one "-", the last of them perhaps with its value.
+void TakeShort(std::string_view argument, std::span<const OptionRow> table, Arguments& arguments,
+               CommandLine& line)
+{
+    for (std::size_t at = 1; at < argument.size(); ++at) {
+        // The argument when it is the letter alone, or else the letter and
+        // the argument that holds it: never a form the user did not type.
+        std::string spelling = argument.size() == 2 ? Quoted(argument)
+                                                    : Quoted(argument.substr(at, 1)) + " in " + Quoted(argument);
+        const OptionRow* found = nullptr;
+        for (const OptionRow& row : table)
+            if (row.Letter != 0 && row.Letter == argument[at])
+                found = &row;
+        if (found == nullptr)
+            return Refuse(line, "unknown option " + spelling);
+        if (!found->Value.empty())
+            return TakeWithValue(*found, spelling, at + 1 < argument.size() ? argument.data() + at + 1 : nullptr,
+                                 arguments, line);
+        found->Take(line, {});
+    }
 }
 
 } // namespace
 
-CommandLine ParseCommandLine(int argc, char** argv)
+CommandLine ParseCommandLine(int argc, char** argv, std::span<const OptionRow> table)
 {
     CommandLine line;
-    int next = 1;
-    for (; next < argc; ++next) {
-        std::string_view argument = argv[next];
-        if (argument == "--") {
-            ++next;
-            break;
-        }
+    Arguments arguments{argc, argv};
+    while (arguments.Next < argc && line.Asked != Request::Refuse) {
+        std::string_view argument = argv[arguments.Next];
         if (argument.size() < 2 || argument[0] != '-')
             break;
-        if (!TakeOptions(argument, line))
-            return line;
+        ++arguments.Next;
+        if (argument == "--")
+            break;
+        if (argument[1] == '-')
+            TakeLong(argument, table, arguments, line);
+        else
+            TakeShort(argument, table, arguments, line);
     }
-    if (next < argc)
-        line.InputPath = PathArgument(argv[next]);
-    if (next + 1 < argc)
-        line.OutputPath = PathArgument(argv[next + 1]);
+    if (line.Asked == Request::Refuse)
+        return line;
+    if (arguments.Next < argc)
+        line.InputPath = PathArgument(argv[arguments.Next]);
+    if (arguments.Next + 1 < argc)
+        line.OutputPath = PathArgument(argv[arguments.Next + 1]);
     return line;
 }
 

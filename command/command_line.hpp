@@ -2,9 +2,14 @@
 // OUTPUT with some options, or the help or version text.
 #pragma once
 
+#include "options.hpp"
+
 #include <at2ansi/at2ansi.hpp>
 
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace at2ansi {
 
@@ -14,14 +19,13 @@ enum class Request { Convert, Help, Version, Refuse };
 struct SauceRequest {
     bool Show = false;            // --info: print the input's record, convert nothing
     bool Write = false;           // --sauce: end the output with a record
-    const char* Title = nullptr;  // --title, --author, --group, in UTF-8 as given
-    const char* Author = nullptr;
-    const char* Group = nullptr;
+    // --title, --author, --group, in UTF-8 as given
+    std::optional<std::string_view> Title, Author, Group;
 };
 
 struct CommandLine {
     Request Asked = Request::Convert;
-    Options Conversion;               // how the output is written
+    at2ansi::Options Options;         // how the output is written
     bool Quiet = false;               // leave the console alone
     SauceRequest Record;
     const char* InputPath = nullptr;  // null for the standard input
@@ -34,9 +38,11 @@ struct CommandLine {
 char** HostArguments(int& argc, char** argv);
 
 // Options come first: the first argument that is not one, and all after it,
-// are paths, so that any file can be named (./--help, or after "--"). Short
-// options may be bundled (-uq). A missing path, an empty one and "-" mean
-// the standard stream; paths after the second are ignored.
-CommandLine ParseCommandLine(int argc, char** argv);
+// are paths, so that any file can be named (./--help, or after "--"). Long
+// options are spelt in full. Short options may be bundled (-uq); a value
+// follows its option in the same argument or the next (-wN, -w N,
+// --width=N, --width N). A missing path, an empty one and "-" mean the
+// standard stream; paths after the second are ignored.
+CommandLine ParseCommandLine(int argc, char** argv, std::span<const OptionRow> table = CommandOptions());
 
 } // namespace at2ansi

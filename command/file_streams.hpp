@@ -38,8 +38,13 @@ bool EmptyUnwrittenOutput(HostFile& file, int& error);
 // that could not be grown holds, so that no write waits half-done.
 std::size_t BlockSizeFor(const HostFile& file);
 
-// True when both are the same regular file, whatever path led to each.
-bool IsSameFile(const HostFile& a, const HostFile& b);
+enum class Sameness { Different, Same, Unknown };
+
+// Whether both are the same file that keeps what is written to it, a
+// regular file or a block device, whatever path led to each. A terminal, a
+// pipe or /dev/null is never the same file. Unknown where the host cannot
+// tell, which the command takes as the same.
+Sameness CompareFiles(const HostFile& a, const HostFile& b);
 
 // Whether the end of an opened input can be read on its own, before or
 // after the rest: a regular file, not a pipe or a terminal.

@@ -7,7 +7,10 @@
 #include "interrupts.hpp"
 #include "sandbox.hpp"
 #include "sauce_record.hpp"
+#include "visible_text.hpp"
 #include "../lib/pipeline/pipeline.hpp"
+
+#include <at2ansi/config.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -24,7 +27,7 @@ constexpr std::string_view TitleLine =
 
 constexpr int FailureStatus = 1;
 
-constexpr std::string_view Usage =
+constexpr std::string_view UsageStart =
     "Usage: at2ansi [OPTION]... [INPUT [OUTPUT]]\n"
     "       at2ansi --help | --version\n"
     "\n"
@@ -32,24 +35,10 @@ constexpr std::string_view Usage =
     "passes every other byte through. A missing or empty argument, or -, means\n"
     "the standard input or output. The title line goes to the terminal only.\n"
     "\n"
-    "Options, before the paths:\n"
-    "  -u, --utf8     for UTF-8 terminals: the PC's own characters (bytes above\n"
-    "                 127, code page 437) in UTF-8, the cursor home after a\n"
-    "                 clear, and a reset at the end          at2ansi -u screen.txt\n"
-    "      --vga      the PC's own colours in 24-bit colour on any terminal\n"
-    "                 theme, starting in light grey on black\n"
-    "                                                  at2ansi -u --vga screen.txt\n"
-    "  -q, --quiet    no clear and no title on the terminal\n"
-    "                                             at2ansi -q screen.txt screen.ans\n"
-    "      --info     print the input's SAUCE record as JSON, convert nothing\n"
-    "                                                       at2ansi --info art.ans\n"
-    "      --sauce    end the output with a Ctrl-Z and a SAUCE record: the\n"
-    "                 input's own, or a new one at2ansi -q --sauce art.txt art.ans\n"
-    "      --title=T, --author=A, --group=G\n"
-    "                 the record's title (35 characters), author and group (20)\n"
-    "  -h, --help     this help\n"
-    "      --version  the version\n"
-    "  --             the end of the options          at2ansi -- -screen.txt\n"
+    "Options, before the paths; long ones are spelt in full, short ones may be\n"
+    "bundled (-uq):\n";
+
+constexpr std::string_view UsageEnd =
     "\n"
     "Codes:\n"
     "  @BF@    background B and foreground F, hexadecimal PC colours: 0 black,\n"
@@ -69,10 +58,12 @@ int AnswerRequest(const CommandLine& line)
         std::fprintf(stderr, "at2ansi: %s\nTry 'at2ansi --help' for more information.\n", line.Refusal.c_str());
         return FailureStatus;
     }
-    if (line.Asked == Request::Help)
-        std::fwrite(Usage.data(), 1, Usage.size(), stdout);
-    else
-        std::printf("at2ansi %s\n", AT2ANSI_VERSION);
+    if (line.Asked == Request::Help) {
+        std::string usage = std::string(UsageStart) + OptionHelp(CommandOptions()) + std::string(UsageEnd);
+        std::fwrite(usage.data(), 1, usage.size(), stdout);
+    } else {
+        std::printf("at2ansi %s\n", AT2ANSI_VERSION_STRING);
+    }
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "at2ansi: cannot write standard output: %s\n", std::strerror(errno));
         return FailureStatus;
@@ -80,31 +71,11 @@ int AnswerRequest(const CommandLine& line)
     return 0;
 }
 
-// A file name as a message shows it: control characters, which could move
-// the cursor, retitle the terminal or break the line, are written as
-// escapes; everything else, spaces and UTF-8 included, as it is.
-std::string VisibleName(std::string_view name)
-{
-    std::string visible;
-    for (char c : name) {
-        auto code = static_cast<unsigned char>(c);
-        if (code >= 32 && code != 127) {
-            visible += c;
-            continue;
-        }
-        const char* escape = c == '\n' ? "\\n" : c == '\t' ? "\\t" : c == '\r' ? "\\r" : nullptr;
-        char hex[5];
-        std::snprintf(hex, sizeof hex, "\\x%02x", code);
-        visible += escape ? escape : hex;
-    }
-    return visible;
-}
-
 std::string Describe(const char* role, const HostFile& file)
 {
     if (file.Path == nullptr)
         return std::string("standard ") + role;
-    return std::string(role) + " '" + VisibleName(file.Path) + "'";
+    return std::string(role) + " '" + VisibleText(file.Path) + "'";
 }
 
 const char* ErrorText(int error)
@@ -139,6 +110,19 @@ void CloseOutput(HostFile& file, Pipeline& pipeline, bool inputEndedCleanly)
         LatchFailure(*output.Latch, output.Failure, "write", error);
     if (!CloseHostFile(file, error))
         LatchFailure(*output.Latch, output.Failure, "close", error);
+}
+
+// Says why the output is refused when it is the input itself, or may be;
+// false when it is another file.
+bool RefuseSameFile(const HostFile& inputFile, const HostFile& outputFile)
+{
+    Sameness same = CompareFiles(inputFile, outputFile);
+    if (same == Sameness::Different)
+        return false;
+    std::fprintf(stderr, same == Sameness::Same ? "at2ansi: %s and %s are the same file\n"
+                                                : "at2ansi: cannot tell whether %s and %s are the same file\n",
+                 Describe("input", inputFile).c_str(), Describe("output", outputFile).c_str());
+    return true;
 }
 
 // The input's SAUCE record, for a run that asks for it: read from the end
@@ -188,10 +172,11 @@ void WriteRecord(Pipeline& pipeline, const CountingSink& counter, const InputRec
     WriteOutput(pipeline.Output, bytes.data(), bytes.size());
 }
 
-// Opens both files, confines the process, converts, closes both. An input
-// that cannot be opened or read, or an output that is the input itself,
-// leaves the output untouched. With --info the input's record is written
-// instead of its text.
+// Opens both files, confines the process, converts, closes both. The output
+// is opened once the input has given its first block or ended, so that an
+// input that cannot be read leaves no new output behind, and an existing one
+// untouched; so does an output that is the input itself. With --info the
+// input's record is written instead of its text.
 int RunConversion(HostFile& inputFile, HostFile& outputFile, const CommandLine& line, const GivenFields& given)
 {
     int error = 0;
@@ -199,12 +184,7 @@ int RunConversion(HostFile& inputFile, HostFile& outputFile, const CommandLine& 
         ReportFailure("input", inputFile, {"open", error});
         return FailureStatus;
     }
-    bool outputOpened = OpenOutputFile(outputFile, error);
-    std::size_t blockSize = outputOpened ? BlockSizeFor(outputFile) : FileBlockSize;
-
     static char inputBlock[FileBlockSize];
-    static char outputBlock[FileBlockSize];
-    static char staging[StagingSize(FileBlockSize)];
     static InputRecord record;
     record.Wanted = line.Record.Show || line.Record.Write;
     record.AtFileEnd = record.Wanted && HasReadableEnd(inputFile);
@@ -215,28 +195,36 @@ int RunConversion(HostFile& inputFile, HostFile& outputFile, const CommandLine& 
     }
     FailureLatch latch;
     InputStream input = SourceInput(source, inputBlock, FileBlockSize, latch);
+    if (record.AtFileEnd)
+        ReadRecordAtFileEnd(inputFile, record, input);
+    if (!RefillInput(input) && input.Failure.Action != nullptr) {
+        CloseInput(inputFile, input);
+        ReportFailure("input", inputFile, input.Failure);
+        return FailureStatus;
+    }
+    bool outputOpened = OpenOutputFile(outputFile, error);
+    std::size_t blockSize = outputOpened ? BlockSizeFor(outputFile) : FileBlockSize;
+
+    static char outputBlock[FileBlockSize];
+    static char staging[StagingSize(FileBlockSize)];
     TextState text;
     Pipeline pipeline;
     CountingSink counter{FileSink(outputFile)};
     // What --info writes is JSON, which no option of the conversion touches.
-    StartPipeline(pipeline, line.Record.Show ? Options{} : line.Conversion, text, Counted(counter),
+    StartPipeline(pipeline, line.Record.Show ? Options{} : line.Options, text, Counted(counter),
                   {outputBlock, blockSize}, {staging, StagingSize(blockSize)}, latch);
     OutputStream& output = pipeline.Output;
     if (!outputOpened) {
         LatchFailure(latch, output.Failure, "open", error);
-    } else if (IsSameFile(inputFile, outputFile)) {
-        std::fprintf(stderr, "at2ansi: %s and %s are the same file\n",
-                     Describe("input", inputFile).c_str(), Describe("output", outputFile).c_str());
+    } else if (RefuseSameFile(inputFile, outputFile)) {
         CloseInput(inputFile, input);
         CloseOutput(outputFile, pipeline, false);
         return FailureStatus;
     }
-    if (record.AtFileEnd)
-        ReadRecordAtFileEnd(inputFile, record, input);
     // Found before the sandbox, which keeps the time zone's files out of reach.
     std::string today = line.Record.Write ? Today() : std::string();
 
-    ConfineProcess();
+    EnterSandbox();
     if (line.Record.Show) {
         ReadRecordAfterText(record, input);
         std::string json = SauceJson(record.Found ? &record.Record : nullptr);

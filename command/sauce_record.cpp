@@ -12,11 +12,12 @@ namespace {
 
 // Takes one field, `name` naming its option in a complaint.
 template <std::size_t Size>
-bool TakeField(const char* value, const char* name, std::optional<std::string>& field, std::string& complaint)
+bool TakeField(std::optional<std::string_view> value, const char* name, std::optional<std::string>& field,
+               std::string& complaint)
 {
-    if (value == nullptr)
+    if (!value)
         return true;
-    std::optional<std::string> cp437 = Cp437FromUtf8(value);
+    std::optional<std::string> cp437 = Cp437FromUtf8(*value);
     if (!cp437) {
         complaint = std::string("--") + name + " takes only characters of code page 437, printable ones";
         return false;
@@ -70,7 +71,7 @@ bool IsCharacterScreen(const Sauce* record)
 bool TakeSauceRequest(const CommandLine& line, GivenFields& fields, std::string& complaint)
 {
     const SauceRequest& request = line.Record;
-    if (request.Write && !request.Show && (line.Conversion.Utf8 || line.Conversion.Vga)) {
+    if (request.Write && !request.Show && (line.Options.Utf8 || line.Options.Vga)) {
         complaint = "--sauce makes a DOS file, which the output of -u or --vga is not";
         return false;
     }

@@ -46,7 +46,8 @@ void Redirect(const std::string& path, int flags, int target)
     setsid(); // no controlling terminal: nothing reaches the developer's screen
     if (chdir(workDir.c_str()) != 0)
         _exit(127);
-    Redirect((workDir / ".stderr").string(), O_WRONLY | O_CREAT | O_TRUNC, STDERR_FILENO);
+    if (!invocation.KeepStderr)
+        Redirect((workDir / ".stderr").string(), O_WRONLY | O_CREAT | O_TRUNC, STDERR_FILENO);
     if (invocation.StdinPath.empty())
         close(STDIN_FILENO);
     else if (invocation.StdinPath != "|")
@@ -213,7 +214,7 @@ namespace {
 } // namespace
 
 TerminalRun StartOnTerminal(const std::vector<std::string>& args, const std::filesystem::path& workDir,
-                            bool inBackground)
+                            TerminalSetting setting)
 {
     TerminalRun run;
     run.Terminal = posix_openpt(O_RDWR | O_NOCTTY);
@@ -245,7 +246,10 @@ TerminalRun StartOnTerminal(const std::vector<std::string>& args, const std::fil
         close(input[1]);
         Invocation invocation{args};
         invocation.StdinPath = "|";
-        if (inBackground)
+        invocation.KeepStderr = setting.ErrorsOnTerminal;
+        if (setting.ErrorsOnTerminal && dup2(terminal, STDERR_FILENO) < 0)
+            _exit(127);
+        if (setting.InBackground)
             StartInBackground(invocation, workDir, terminal);
         close(terminal);
         StartCommand(invocation, workDir, workDir / ".stdout");

@@ -17,6 +17,7 @@ struct Invocation {
     std::vector<std::string> Environment; // NAME=value pairs added to the command's
     long FileSizeLimit = -1;    // bytes any one file may reach (RLIMIT_FSIZE), or none
     bool IgnoreBrokenPipe = false; // start with SIGPIPE ignored, as some parents do
+    bool KeepStderr = false;    // leave the standard error where it is; else it is captured
     const char* Command = AT2ANSI_COMMAND;
 };
 
@@ -65,10 +66,16 @@ struct TerminalRun {
     std::string Screen;     // all the command has written to the terminal so far
 };
 
-// With `inBackground`, the command runs as a background job of that
-// terminal, with `stty tostop` set; the status is 126 if the terminal stops it.
+struct TerminalSetting {
+    // The command runs as a background job of the terminal, with `stty
+    // tostop` set; the status is 126 if the terminal stops it.
+    bool InBackground = false;
+    // Its messages go to the terminal too, as they do in a shell.
+    bool ErrorsOnTerminal = false;
+};
+
 TerminalRun StartOnTerminal(const std::vector<std::string>& args, const std::filesystem::path& workDir,
-                            bool inBackground = false);
+                            TerminalSetting setting = {});
 
 // Reads what the terminal shows until `text` has appeared; false on time-out.
 bool WaitForScreen(TerminalRun& run, const std::string& text);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -144,6 +145,9 @@ TEST_F(Command, RefusesToWriteOverItsInput)
         EXPECT_EQ(outcome.Stderr, c.Message);
         EXPECT_EQ(ReadFile(Dir / "in.txt"), Screen);
     }
+    // A device that keeps nothing may be both.
+    EXPECT_EQ(Run({{"/dev/null", "/dev/null"}}).Status, 0);
+    EXPECT_EQ(Run({{"-", "/dev/null"}, "/dev/null"}).Status, 0);
 }
 
 TEST_F(Command, AnswersHelpAndVersionAmongTheOptions)
@@ -153,11 +157,14 @@ TEST_F(Command, AnswersHelpAndVersionAmongTheOptions)
     EXPECT_EQ(help.Stdout.rfind("Usage: at2ansi [OPTION]... [INPUT [OUTPUT]]\n", 0), 0u);
     for (const std::string option : {"--utf8", "--vga", "--quiet", "--version"})
         EXPECT_NE(help.Stdout.find(option), std::string::npos) << option;
+    std::istringstream lines(help.Stdout);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_LT(line.size(), 80u) << line; // a terminal of 80 columns shows each whole
     EXPECT_EQ(Run({{"-h"}}).Stdout, help.Stdout);
     EXPECT_EQ(Run({{"-uh"}}).Stdout, help.Stdout);
     Outcome version = Run({{"--version"}});
     EXPECT_EQ(version.Status, 0);
-    EXPECT_EQ(version.Stdout, "at2ansi " AT2ANSI_VERSION "\n");
+    EXPECT_EQ(version.Stdout, "at2ansi " EXPECTED_VERSION "\n");
     EXPECT_EQ(Run({{"-q", "--version"}}).Stdout, version.Stdout);
 
     // After the first path, and spelt as a path, they are file names.
@@ -207,13 +214,28 @@ TEST_F(Command, OptionsComeBeforeThePaths)
 TEST_F(Command, RefusesAnUnknownOptionBeforeOpeningAnything)
 {
     WriteFile(Dir / "out.ans", "precious");
-    for (const std::string option : {"-x", "--colour", "-ux", "-u-"}) {
-        Outcome outcome = Run({{option, "missing.txt", "out.ans"}});
-        EXPECT_EQ(outcome.Status, 1) << option;
-        std::string shown = option.size() == 3 ? std::string("-") + option[2] : option;
-        EXPECT_EQ(outcome.Stderr, "at2ansi: unknown option '" + shown +
-                                      "'\nTry 'at2ansi --help' for more information.\n")
-            << option;
+    struct Case {
+        std::string Option, Reason;
+    };
+    // Long options are spelt in full; a message names what the user typed.
+    const Case cases[] = {
+        {"-x", "unknown option '-x'"},
+        {"--colour", "unknown option '--colour'"},
+        {"-ux", "unknown option 'x' in '-ux'"},
+        {"-u-", "unknown option '-' in '-u-'"},
+        {"-u-q", "unknown option '-' in '-u-q'"},
+        {"--u", "unknown option '--u'"},
+        {"--q", "unknown option '--q'"},
+        {"--h", "unknown option '--h'"},
+        {"--ut", "unknown option '--ut'"},
+        {"--ver", "unknown option '--ver'"},
+        {"--UTF8", "unknown option '--UTF8'"},
+        {"--quiet=yes", "option '--quiet' takes no value, in '--quiet=yes'"},
+    };
+    for (const Case& c : cases) {
+        Outcome outcome = Run({{c.Option, "missing.txt", "out.ans"}});
+        EXPECT_EQ(outcome.Status, 1) << c.Option;
+        EXPECT_EQ(outcome.Stderr, "at2ansi: " + c.Reason + "\nTry 'at2ansi --help' for more information.\n");
         EXPECT_EQ(ReadFile(Dir / "out.ans"), "precious");
     }
 }

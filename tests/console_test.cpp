@@ -78,7 +78,7 @@ TEST_F(Console, CtrlBackslashIsNoticedOnlyAtTheEnd)
 TEST_F(Console, ABackgroundJobLeavesTheTerminalAloneAndConvertsToTheEnd)
 {
     WriteFile(Dir / "in.txt", "@1F@hello");
-    TerminalRun run = StartOnTerminal({"in.txt", "out.ans"}, Dir.Path, true);
+    TerminalRun run = StartOnTerminal({"in.txt", "out.ans"}, Dir.Path, {.InBackground = true});
     CloseInput(run);
     EXPECT_EQ(WaitForExit(run), 0);
     EXPECT_EQ(ReadFile(Dir / "out.ans"), "\x1b[0;1;44mhello");

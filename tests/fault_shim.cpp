@@ -7,8 +7,11 @@
 //                               later writes work: a socket whose reader
 //                               stalls once, a non-blocking pipe
 //   AT2ANSI_WRITE_NOTHING=1     writes to the output take nothing and return 0
-//   AT2ANSI_PROBE_OPEN=PATH     the first read first tries to open PATH and
-//                               says on the standard error how it went
+//   AT2ANSI_WRITES_UP_TO=N      a write of more than N bytes fails with EMSGSIZE:
+//                               what a pipe of N bytes cannot take at once
+//   AT2ANSI_PROBE_OPEN=PATH     the first write to the output first tries to
+//                               open PATH and says on the standard error how
+//                               it went
 // The output is any descriptor but the standard error.
 #include <algorithm>
 #include <cerrno>
@@ -56,11 +59,6 @@ extern "C" ssize_t read(int descriptor, void* buffer, size_t count)
     static const auto real = reinterpret_cast<ReadFunction>(dlsym(RTLD_NEXT, "read"));
     static const long limit = Setting("AT2ANSI_FAIL_READ_AFTER");
     static long total = 0;
-    static bool probed = false;
-    if (!probed) {
-        probed = true;
-        ProbeOpen(RealWrite());
-    }
     if (limit >= 0) {
         if (total >= limit) {
             errno = EIO;
@@ -78,12 +76,22 @@ extern "C" ssize_t write(int descriptor, const void* data, size_t count)
 {
     static const long failAt = Setting("AT2ANSI_FAIL_WRITE_AT");
     static const bool takeNothing = Setting("AT2ANSI_WRITE_NOTHING") == 1;
+    static const long most = Setting("AT2ANSI_WRITES_UP_TO");
     static long total = 0;
     static bool failed = false;
+    static bool probed = false;
     if (descriptor == STDERR_FILENO)
         return RealWrite()(descriptor, data, count);
+    if (!probed) {
+        probed = true;
+        ProbeOpen(RealWrite());
+    }
     if (takeNothing && count > 0)
         return 0;
+    if (most >= 0 && count > static_cast<size_t>(most)) {
+        errno = EMSGSIZE;
+        return -1;
+    }
     if (failAt >= 0 && !failed && total + static_cast<long>(count) > failAt) {
         count = static_cast<size_t>(failAt - total); // what lies before the failure
         if (count == 0) {

@@ -12,9 +12,13 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fcntl.h>
 #include <fstream>
+#include <linux/loop.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <thread>
 #include <unistd.h>
 
@@ -142,16 +146,109 @@ TEST_F(Faults, AnInputThatCannotBeReadLeavesTheOutputAlone)
         // The read fails at once, as on a failing disk: nothing to write.
         {WithFaults({{"in.txt", "out.ans"}}, "AT2ANSI_FAIL_READ_AFTER=0"),
          "at2ansi: cannot read input 'in.txt': Input/output error\n", "precious"},
+        // A file that opens but cannot be read where it starts.
+        {{{"/proc/self/mem", "out.ans"}}, "at2ansi: cannot read input '/proc/self/mem': Input/output error\n",
+         "precious"},
         // An empty input ends cleanly and still empties the output.
         {{{"empty.txt", "out.ans"}}, "", ""},
     };
     for (const Case& c : cases) {
-        WriteFile(Dir / "out.ans", "precious");
-        Outcome outcome = Run(c.Call);
-        EXPECT_EQ(outcome.Stderr, c.Message);
-        EXPECT_EQ(outcome.Status, c.Message.empty() ? 0 : 1);
-        EXPECT_EQ(ReadFile(Dir / "out.ans"), c.Output);
+        // An existing output stays as it was; a new one is not made.
+        for (bool existing : {true, false}) {
+            std::filesystem::remove(Dir / "out.ans");
+            if (existing)
+                WriteFile(Dir / "out.ans", "precious");
+            Outcome outcome = Run(c.Call);
+            EXPECT_EQ(outcome.Stderr, c.Message);
+            EXPECT_EQ(outcome.Status, c.Message.empty() ? 0 : 1);
+            if (existing || c.Message.empty())
+                EXPECT_EQ(ReadFile(Dir / "out.ans"), c.Output) << c.Call.Args[0];
+            else
+                EXPECT_FALSE(std::filesystem::exists(Dir / "out.ans")) << c.Call.Args[0];
+        }
     }
+}
+
+// A loop device over an image file, which the kernel takes away once the
+// last one holding it lets go.
+struct LoopDevice {
+    std::string Path, Why; // Why: what kept the device from being made
+    int Descriptor = -1;
+
+    explicit LoopDevice(const std::filesystem::path& image)
+    {
+        int control = open("/dev/loop-control", O_RDWR | O_CLOEXEC);
+        int backing = open(image.c_str(), O_RDWR | O_CLOEXEC);
+        // Another process may take the free device first: then the next one.
+        for (int attempt = 0; attempt < 8 && control >= 0 && Descriptor < 0; ++attempt) {
+            int number = ioctl(control, LOOP_CTL_GET_FREE);
+            Path = "/dev/loop" + std::to_string(number);
+            int device = number < 0 ? -1 : open(Path.c_str(), O_RDWR | O_CLOEXEC);
+            if (device >= 0 && ioctl(device, LOOP_SET_FD, backing) == 0) {
+                loop_info64 settings{};
+                settings.lo_flags = LO_FLAGS_AUTOCLEAR;
+                ioctl(device, LOOP_SET_STATUS64, &settings);
+                Descriptor = device;
+            } else if (device >= 0) {
+                close(device);
+            } else {
+                break;
+            }
+        }
+        if (Descriptor < 0)
+            Why = std::strerror(errno);
+        for (int descriptor : {control, backing})
+            if (descriptor >= 0)
+                close(descriptor);
+    }
+
+    ~LoopDevice()
+    {
+        if (Descriptor >= 0)
+            close(Descriptor);
+    }
+};
+
+TEST_F(Faults, ABlockDeviceIsNotWrittenOverByItself)
+{
+    std::string text = Screens(1 << 20);
+    text.resize(1 << 20);
+    WriteFile(Dir / "disk.img", text);
+    LoopDevice loop(Dir / "disk.img");
+    if (loop.Descriptor < 0)
+        GTEST_SKIP() << "no loop device to be had here: " << loop.Why;
+    // It reads as any input does.
+    EXPECT_EQ(Run({{loop.Path, "out.ans"}}).Status, 0);
+    EXPECT_TRUE(ReadFile(Dir / "out.ans") == Convert(text));
+
+    struct Case {
+        Invocation Call;
+        std::string Message;
+    };
+    std::vector<Case> cases = {
+        {{{"-q", loop.Path, loop.Path}}, "input '" + loop.Path + "' and output '" + loop.Path + "'"},
+        {{{"-q", "-", loop.Path}, loop.Path}, "standard input and output '" + loop.Path + "'"},
+        // The device and the file it shows.
+        {{{"-q", "disk.img", loop.Path}}, "input 'disk.img' and output '" + loop.Path + "'"},
+        {{{"-q", loop.Path, "disk.img"}}, "input '" + loop.Path + "' and output 'disk.img'"},
+    };
+    // The same device through a second node of its own.
+    struct stat device;
+    bool secondNode = stat(loop.Path.c_str(), &device) == 0 &&
+                      mknod((Dir / "disk").c_str(), S_IFBLK | 0600, device.st_rdev) == 0 &&
+                      access((Dir / "disk").c_str(), R_OK | W_OK) == 0;
+    std::string why = std::strerror(errno);
+    if (secondNode)
+        cases.push_back({{{"-q", loop.Path, "disk"}}, "input '" + loop.Path + "' and output 'disk'"});
+    for (const Case& c : cases) {
+        Outcome outcome = Run(c.Call);
+        EXPECT_EQ(outcome.Status, 1);
+        EXPECT_EQ(outcome.Stderr, "at2ansi: " + c.Message + " are the same file\n");
+        EXPECT_TRUE(ReadFile(loop.Path) == text) << "the device was written over";
+    }
+    EXPECT_TRUE(ReadFile(Dir / "disk.img") == text) << "the image was written over";
+    if (!secondNode)
+        GTEST_SKIP() << "the rest passed, but the folder takes no second node for the device: " << why;
 }
 
 TEST_F(Faults, ALiveFeedIsShownAsItComes)
@@ -180,6 +277,33 @@ TEST_F(Faults, ALiveFeedIsShownAsItComes)
     EXPECT_EQ(outcome.Status, 0);
     EXPECT_TRUE(shownBeforeTheNext);
     EXPECT_EQ(received, "\x1b[0;1;44mhello\n\x1b[0mbye\n");
+}
+
+// The command grows a pipe to a block where it can, and writes no more than
+// the pipe holds at once in any mode: not a block's UTF-8 forms, up to three
+// times its size, nor a long plain run handed on uncopied.
+TEST_F(Faults, NoWriteIntoAPipeIsLargerThanThePipe)
+{
+    std::string boxArt;
+    for (int i = 0; boxArt.size() < 1500000; ++i)
+        boxArt += "@1F@\xc9\xcd\xcd\xbb \xb0\xb1\xb2\xdb line " + std::to_string(i) + "\r\n";
+    WriteFile(Dir / "box.txt", boxArt);
+    WriteFile(Dir / "plain.txt", std::string(1500000, 'p'));
+    for (const char* option : {"-u", "--vga", "-q"})
+        for (const char* input : {"box.txt", "plain.txt"}) {
+            std::string expected = ReadFile(Dir / input);
+            Invocation call{{"-q", option, input}};
+            std::string received;
+            auto drain = [&](int descriptor) {
+                char buffer[65536];
+                ssize_t count;
+                while ((count = read(descriptor, buffer, sizeof buffer)) > 0)
+                    received.append(buffer, static_cast<std::size_t>(count));
+            };
+            Outcome outcome = RunWithPipes(WithFaults(call, "AT2ANSI_WRITES_UP_TO=131072"), Dir.Path, [](int) {}, drain);
+            EXPECT_EQ(outcome.Status, 0) << option << " " << input << ": " << outcome.Stderr;
+            EXPECT_GT(received.size(), expected.size() / 2) << option << " " << input;
+        }
 }
 
 TEST_F(Faults, ClosedStandardStreamsAreReported)
@@ -275,17 +399,79 @@ TEST_F(Faults, MoreThanFourGibibytesStreamThroughAPipe)
     EXPECT_TRUE(same);
 }
 
+// A digest of a stream of bytes, however the stream is cut into pieces: it
+// folds the bytes in blocks of a fixed size.
+struct Digest {
+    static constexpr std::size_t BlockSize = 1 << 20;
+    std::string Block;
+    std::uint64_t Value = 0, Size = 0;
+
+    void Add(std::string_view bytes)
+    {
+        Size += bytes.size();
+        while (!bytes.empty()) {
+            std::size_t take = std::min(bytes.size(), BlockSize - Block.size());
+            Block.append(bytes.substr(0, take));
+            bytes.remove_prefix(take);
+            if (Block.size() == BlockSize)
+                Fold();
+        }
+    }
+
+    void Fold()
+    {
+        Value = (Value ^ std::hash<std::string>{}(Block)) * 0x100000001b3;
+        Block.clear();
+    }
+
+    std::uint64_t Finish()
+    {
+        Fold();
+        return Value;
+    }
+};
+
 TEST_F(Faults, AFileOverTwoGibibytesConverts)
 {
-    // Sparse: three gibibytes of zeros that take no room on the disk, past
-    // what a 32-bit offset reaches.
+    // Sparse: three gibibytes of zeros that take no room on the disk, with
+    // codes at the start, across the 2 GiB a 32-bit offset reaches, and at
+    // the end. Zeros pass through, so the output is the converted codes with
+    // the same zeros between them.
+    const std::pair<std::uint64_t, std::string> codes[] = {
+        {0, "@1F@start@07@"},
+        {(2ull << 30) - 6, "@1E@across@CLS@"},
+        {(3ull << 30) - 7, "@4F@end"},
+    };
     {
         std::ofstream(Dir / "big.bin");
     }
     std::filesystem::resize_file(Dir / "big.bin", 3ull << 30);
-    Outcome outcome = Run({{"big.bin", "/dev/null"}});
+    Digest expected;
+    std::uint64_t at = 0;
+    const std::string zeros(Digest::BlockSize, '\0');
+    for (const auto& [offset, text] : codes) {
+        std::fstream file(Dir / "big.bin", std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(static_cast<std::streamoff>(offset));
+        file.write(text.data(), static_cast<std::streamsize>(text.size()));
+        for (; at < offset; at += std::min<std::uint64_t>(zeros.size(), offset - at))
+            expected.Add(std::string_view(zeros).substr(0, std::min<std::uint64_t>(zeros.size(), offset - at)));
+        expected.Add(Convert(text));
+        at += text.size();
+    }
+    ASSERT_EQ(std::filesystem::file_size(Dir / "big.bin"), 3ull << 30);
+
+    Digest received;
+    auto drain = [&](int descriptor) {
+        std::string buffer(1 << 17, '\0');
+        ssize_t count;
+        while ((count = read(descriptor, buffer.data(), buffer.size())) > 0)
+            received.Add(std::string_view(buffer).substr(0, static_cast<std::size_t>(count)));
+    };
+    Outcome outcome = RunWithPipes({{"big.bin"}}, Dir.Path, [](int) {}, drain);
     EXPECT_EQ(outcome.Status, 0);
     EXPECT_EQ(outcome.Stderr, "");
+    EXPECT_EQ(received.Size, expected.Size);
+    EXPECT_EQ(received.Finish(), expected.Finish());
 }
 
 TEST_F(Faults, ABrokenPipeEndsTheRunQuietly)

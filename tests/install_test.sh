@@ -12,6 +12,7 @@ cmake --install "$build" --prefix "$work/prefix" >/dev/null
 "$work/prefix/bin/at2ansi" --version
 test -f "$work/prefix/share/man/man1/at2ansi.1"
 test -f "$work/prefix/include/at2ansi/at2ansi.h"
+test -f "$work/prefix/share/doc/at2ansi/LICENSE"
 
 export PKG_CONFIG_PATH
 PKG_CONFIG_PATH=$(dirname "$(find "$work/prefix" -name at2ansi.pc)")

@@ -1,14 +1,29 @@
 #!/usr/bin/env bash
-# readme_python_test.sh README PYTHON: runs the Python example of the
-# README's "Embedding the library" section as it stands there; the library
-# is found through LD_LIBRARY_PATH.
+# readme_python_test.sh README BUILD PYTHON: runs the Python example of the
+# README's "Embedding the library" section as the README says to: saved as
+# example.py and started by the README's own commands, in a folder where
+# the build directory that they name is BUILD, a shared build. PYTHON is the
+# python3 that they start.
 set -euo pipefail
-readme=$1 python=$2
+readme=$1 build=$2 python=$3
 
-example=$(sed -n '/^## Embedding the library/,/^## /p' "$readme" | sed -n '/^```python$/,/^```$/p' | sed '1d;$d')
-if [ -z "$example" ]; then
-  echo "$readme has no Python example under \"Embedding the library\""
+section=$(sed -n '/^## Embedding the library/,/^## /p' "$readme")
+example=$(sed -n '/^```python$/,/^```$/p' <<<"$section" | sed '1d;$d')
+commands=$(sed -n '/^From Python/,$p' <<<"$section" | sed -n '/^```sh$/,/^```$/{p;/^```$/q}' | sed '1d;$d')
+build_line=$(grep '^cmake ' <<<"$commands" || true)
+directory=$(grep -o -- '-B [^ ]*' <<<"$build_line" | head -n 1 | cut -c 4-)
+if [ -z "$example" ] || [ -z "$directory" ]; then
+  echo "$readme has no Python example with the commands that build and run it under \"Embedding the library\""
   exit 1
 fi
-"$python" -X dev -c "$example"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+printf '%s\n' "$example" >"$work/example.py"
+ln -s "$build" "$work/$directory"
+# BUILD is built already; the other commands run as they stand, in Python's
+# development mode, and without a library path of the caller's.
+cd "$work"
+env -u LD_LIBRARY_PATH PATH="$(dirname "$python"):$PATH" PYTHONDEVMODE=1 \
+  bash -euo pipefail -c "$(grep -v '^cmake ' <<<"$commands")"
 echo "the README's Python example ran"

@@ -27,13 +27,16 @@ std::string StatusLine(int process, const std::string& name)
 
 TEST_F(Sandbox, AWaitingRunIsConfined)
 {
+    // The sandbox closes once the output is open, which is when the input
+    // has given its first piece.
     TerminalRun run = StartOnTerminal({"-", "out.ans"}, Dir.Path);
+    FeedInput(run, "@1F@still ");
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (StatusLine(run.Child, "Seccomp") != "Seccomp:\t2" && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(StatusLine(run.Child, "Seccomp"), "Seccomp:\t2");
     EXPECT_EQ(StatusLine(run.Child, "NoNewPrivs"), "NoNewPrivs:\t1");
-    FeedInput(run, "@1F@still converts");
+    FeedInput(run, "converts");
     CloseInput(run);
     EXPECT_EQ(WaitForExit(run), 0);
     EXPECT_EQ(ReadFile(Dir / "out.ans"), "\x1b[0;1;44mstill converts");

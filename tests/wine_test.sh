@@ -82,5 +82,30 @@ for case in "${failures[@]}"; do
   check "$name"
 done
 
+# An output that is the input through a redirection: refused, and the file
+# kept, on both; where Wine cannot name the volume of a handle the program
+# was started with, the Windows build says that it cannot tell them apart.
+note() { # note NAME BUILD STATUS: the status, what is left of same.txt, and whether it was refused
+  { echo "status $3"; cat same.txt; grep -q "are the same file" "$1.$2.err" && echo refused; } >"$1.$2"
+}
+for build in native windows; do
+  run=("$wine" "$exe")
+  [ "$build" = native ] && run=("$native")
+  cp codes.txt same.txt
+  # shellcheck disable=SC2094 # reading and writing the same file is the point
+  "${run[@]}" -q - same.txt <same.txt 2>"same-input.$build.err"
+  note same-input "$build" $?
+  cp codes.txt same.txt
+  # shellcheck disable=SC2094
+  "${run[@]}" -q same.txt >>same.txt 2>"same-output.$build.err" </dev/null
+  note same-output "$build" $?
+  cp codes.txt same.txt
+  "${run[@]}" -q same.txt same.txt 2>"same-paths.$build.err" </dev/null
+  note same-paths "$build" $?
+done
+for name in same-input same-output same-paths; do
+  check "$name"
+done
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -6,6 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__linux__)
+#include <linux/loop.h>
+#include <sys/ioctl.h>
+#endif
+
 namespace at2ansi {
 
 namespace {
@@ -45,9 +50,25 @@ bool NoteKind(HostFile& file, int& error)
         return false;
     }
     file.Mode = status.st_mode;
-    file.Device = status.st_dev;
-    file.Inode = status.st_ino;
+    // A block device is the device it names, through whichever node.
+    file.Device = S_ISBLK(status.st_mode) ? status.st_rdev : status.st_dev;
+    file.Inode = S_ISBLK(status.st_mode) ? 0 : status.st_ino;
+#if defined(__linux__)
+    // What is written to a loop device is written to the file it shows.
+    loop_info64 loop;
+    if (S_ISBLK(status.st_mode) && ioctl(file.Descriptor, LOOP_GET_STATUS64, &loop) == 0) {
+        file.ShownDevice = loop.lo_device;
+        file.ShownInode = loop.lo_inode;
+    }
+#endif
     return true;
+}
+
+// Whether `device` is a loop device that shows `file`.
+bool Shows(const HostFile& device, const HostFile& file)
+{
+    return device.ShownInode != 0 && S_ISREG(file.Mode) && device.ShownDevice == file.Device &&
+           device.ShownInode == file.Inode;
 }
 
 // Only a regular file is emptied; a device or a pipe has nothing to empty.
@@ -160,9 +181,12 @@ bool EmptyUnwrittenOutput(HostFile& file, int& error)
     return EmptyRegularFile(file, error);
 }
 
-bool IsSameFile(const HostFile& a, const HostFile& b)
+Sameness CompareFiles(const HostFile& a, const HostFile& b)
 {
-    return S_ISREG(a.Mode) && S_ISREG(b.Mode) && a.Device == b.Device && a.Inode == b.Inode;
+    bool keeps = (S_ISREG(a.Mode) && S_ISREG(b.Mode)) || (S_ISBLK(a.Mode) && S_ISBLK(b.Mode));
+    bool bothShowOne = a.ShownInode != 0 && a.ShownDevice == b.ShownDevice && a.ShownInode == b.ShownInode;
+    bool same = (keeps && a.Device == b.Device && a.Inode == b.Inode) || bothShowOne || Shows(a, b) || Shows(b, a);
+    return same ? Sameness::Same : Sameness::Different;
 }
 
 bool HasReadableEnd(const HostFile& file)

@@ -6,9 +6,12 @@ namespace at2ansi {
 struct HostFile {
     const char* Path = nullptr; // null for the standard stream
     int Descriptor = -1;
-    // What kind of file it is, and which, noted once when it is opened.
+    // What kind of file it is, and which, noted once when it is opened: a
+    // file system and an inode, or for a block device its device number;
+    // for a loop device, also the file that it shows.
     unsigned Mode = 0;
     unsigned long long Device = 0, Inode = 0;
+    unsigned long long ShownDevice = 0, ShownInode = 0;
     bool MayWait = false;       // a pipe, terminal or socket, whose reads may wait for the writer
     bool EmptyFirst = false;    // an output file still to be emptied before the first write
 };

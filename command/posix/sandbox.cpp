@@ -1,6 +1,6 @@
 #include "../sandbox.hpp"
 
-#if defined(AT2ANSI_SECCOMP)
+#if defined(AT2ANSI_SANDBOX)
 #include <array>
 #include <cerrno>
 #include <cstddef>
@@ -97,7 +97,7 @@ static_assert(ComparisonsLeadToAllow());
 
 } // namespace
 
-bool ConfineProcess()
+bool EnterSandbox()
 {
     // No new privileges first, so that nothing exec'd could gain any; the
     // filter needs it too when the process is not privileged.
@@ -115,7 +115,7 @@ bool ConfineProcess()
 
 #else
 
-bool ConfineProcess()
+bool EnterSandbox()
 {
     return false;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <windows.h>
 
@@ -112,6 +113,24 @@ std::size_t WriteToFile(void* context, const char* data, std::size_t size, int& 
     return written;
 }
 
+// Which file a handle is: its number on its volume, and the volume's serial
+// number, 0 where the host cannot say (as Wine for a handle that it was
+// started with). The number in the older form, where the newer fails, is
+// the same number.
+bool Identify(HANDLE handle, FILE_ID_INFO& id)
+{
+    if (GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id))
+        return true;
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!GetFileInformationByHandle(handle, &information))
+        return false;
+    id = {};
+    id.VolumeSerialNumber = information.dwVolumeSerialNumber;
+    ULONGLONG index = static_cast<ULONGLONG>(information.nFileIndexHigh) << 32 | information.nFileIndexLow;
+    std::memcpy(id.FileId.Identifier, &index, sizeof index);
+    return true;
+}
+
 } // namespace
 
 void GuardStandardStreams()
@@ -168,13 +187,18 @@ std::size_t BlockSizeFor(const HostFile&)
     return FileBlockSize;
 }
 
-bool IsSameFile(const HostFile& a, const HostFile& b)
+Sameness CompareFiles(const HostFile& a, const HostFile& b)
 {
-    BY_HANDLE_FILE_INFORMATION first, second;
-    return GetFileType(a.Handle) == FILE_TYPE_DISK && GetFileType(b.Handle) == FILE_TYPE_DISK &&
-           GetFileInformationByHandle(a.Handle, &first) && GetFileInformationByHandle(b.Handle, &second) &&
-           first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
-           first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
+    if (GetFileType(a.Handle) != FILE_TYPE_DISK || GetFileType(b.Handle) != FILE_TYPE_DISK)
+        return Sameness::Different;
+    FILE_ID_INFO first, second;
+    if (!Identify(a.Handle, first) || !Identify(b.Handle, second))
+        return Sameness::Unknown;
+    if (std::memcmp(&first.FileId, &second.FileId, sizeof first.FileId) != 0)
+        return Sameness::Different;
+    if (first.VolumeSerialNumber == 0 || second.VolumeSerialNumber == 0)
+        return Sameness::Unknown;
+    return first.VolumeSerialNumber == second.VolumeSerialNumber ? Sameness::Same : Sameness::Different;
 }
 
 bool HasReadableEnd(const HostFile& file)

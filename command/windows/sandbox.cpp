@@ -4,7 +4,7 @@ namespace at2ansi {
 
 // Windows offers no confinement that a process can take on itself once its
 // files are open; the process runs as it started.
-bool ConfineProcess()
+bool EnterSandbox()
 {
     return false;
 }

@@ -1,0 +1,126 @@
+#include "options.hpp"
+
+#include "command_line.hpp"
+
+#include <algorithm>
+
+namespace at2ansi {
+
+namespace {
+
+// The first of --help and --version is the one answered.
+bool Ask(CommandLine& line, Request request)
+{
+    if (line.Asked == Request::Convert)
+        line.Asked = request;
+    return true;
+}
+
+constexpr OptionRow Rows[] = {
+    {'u', "utf8", "",
+     "for UTF-8 terminals: the PC's own characters (bytes above 127, code page 437) in UTF-8, the cursor "
+     "home after a clear, and a reset at the end",
+     "at2ansi -u screen.txt",
+     [](CommandLine& line, std::string_view) {
+         line.Options.Utf8 = true;
+         return true;
+     }},
+    {0, "vga", "", "the PC's own colours in 24-bit colour on any terminal theme, starting in light grey on black",
+     "at2ansi -u --vga screen.txt",
+     [](CommandLine& line, std::string_view) {
+         line.Options.Vga = true;
+         return true;
+     }},
+    {'q', "quiet", "", "no clear and no title on the terminal", "at2ansi -q screen.txt screen.ans",
+     [](CommandLine& line, std::string_view) {
+         line.Quiet = true;
+         return true;
+     }},
+    {0, "info", "", "print the input's SAUCE record as JSON, convert nothing", "at2ansi --info art.ans",
+     [](CommandLine& line, std::string_view) {
+         line.Record.Show = true;
+         return true;
+     }},
+    {0, "sauce", "", "end the output with a Ctrl-Z and a SAUCE record: the input's own, or a new one",
+     "at2ansi -q --sauce art.txt art.ans",
+     [](CommandLine& line, std::string_view) {
+         line.Record.Write = true;
+         return true;
+     }},
+    {0, "title", "T", "the title of the record that --sauce writes, 35 characters at most", "",
+     [](CommandLine& line, std::string_view value) {
+         line.Record.Title = value;
+         return true;
+     }},
+    {0, "author", "A", "its author, 20 characters at most", "",
+     [](CommandLine& line, std::string_view value) {
+         line.Record.Author = value;
+         return true;
+     }},
+    {0, "group", "G", "its group, 20 characters at most", "",
+     [](CommandLine& line, std::string_view value) {
+         line.Record.Group = value;
+         return true;
+     }},
+    {'h', "help", "", "this help", "", [](CommandLine& line, std::string_view) { return Ask(line, Request::Help); }},
+    {0, "version", "", "the version", "",
+     [](CommandLine& line, std::string_view) { return Ask(line, Request::Version); }},
+};
+
+constexpr std::size_t HelpWidth = 79;
+
+// "-u, --utf8", "    --vga", "-w, --width=N".
+std::string Forms(const OptionRow& row)
+{
+    std::string forms = row.Letter ? std::string{'-', row.Letter, ','} : std::string("   ");
+    forms.append(" --").append(row.Name);
+    if (!row.Value.empty())
+        forms.append("=").append(row.Value);
+    return forms;
+}
+
+// Appends `words` as lines that start at column `indent`, the first of them
+// after what the line holds already.
+void AppendWrapped(std::string& help, std::string_view words, std::size_t indent)
+{
+    std::size_t column = help.size() - help.rfind('\n') - 1;
+    while (!words.empty()) {
+        std::size_t end = words.size();
+        if (end > HelpWidth - indent) {
+            std::size_t space = words.rfind(' ', HelpWidth - indent);
+            if (space == std::string_view::npos || space == 0)
+                space = words.find(' '); // a word longer than the line has one of its own
+            end = std::min(space, words.size());
+        }
+        help.append(indent - std::min(indent, column), ' ').append(words.substr(0, end)).push_back('\n');
+        words.remove_prefix(std::min(words.size(), end + 1));
+        column = 0;
+    }
+}
+
+} // namespace
+
+std::span<const OptionRow> CommandOptions()
+{
+    return Rows;
+}
+
+std::string OptionHelp(std::span<const OptionRow> table)
+{
+    std::size_t indent = 0;
+    for (const OptionRow& row : table)
+        indent = std::max(indent, Forms(row).size() + 4);
+    std::string help;
+    for (const OptionRow& row : table) {
+        help.append("  ").append(Forms(row));
+        AppendWrapped(help, row.Help, indent);
+        if (!row.Example.empty())
+            help.append(indent + 2, ' ').append(row.Example).push_back('\n');
+    }
+    help.append("  --");
+    AppendWrapped(help, "the end of the options", indent);
+    help.append(indent + 2, ' ').append("at2ansi -- -screen.txt\n");
+    return help;
+}
+
+} // namespace at2ansi
