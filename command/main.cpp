@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -125,6 +126,13 @@ bool RefuseSameFile(const HostFile& inputFile, const HostFile& outputFile)
     return true;
 }
 
+// The last part of a path.
+std::string FileName(std::string_view path)
+{
+    std::size_t slash = path.find_last_of("/\\");
+    return std::string(slash == path.npos ? path : path.substr(slash + 1));
+}
+
 // The input's SAUCE record, for a run that asks for it: read from the end
 // of a file before the text, or taken from the last bytes of a pipe once
 // it has ended.
@@ -157,16 +165,32 @@ void ReadRecordAfterText(InputRecord& input, InputStream& stream)
     input.Found = ReadSauce(KeptTail(input.Keeper), input.Record);
 }
 
-// Ends the converted text with a Ctrl-Z and the record that --sauce makes.
-void WriteRecord(Pipeline& pipeline, const CountingSink& counter, const InputRecord& input, const GivenFields& given,
-                 const std::string& today)
+void WarnOfNarrowing(const Sauce& record)
 {
-    DrainPipeline(pipeline);
-    bool narrowed = false;
-    Sauce record = OutputRecord(input.Found ? &input.Record : nullptr, given, counter.Count, today, narrowed);
-    if (narrowed)
-        std::fprintf(stderr, "at2ansi: the SAUCE record's width of %u is taken as %d\n", input.Record.TInfo1,
-                     WidestSauceScreen);
+    std::fprintf(stderr, "at2ansi: the SAUCE record's width of %u is taken as %d\n", record.TInfo1,
+                 WidestSauceScreen);
+}
+
+// Ends the converted text, drained, with a Ctrl-Z and the record that
+// --sauce makes. A pipe's record comes after its text has been laid out:
+// where it asks for another width than the rows were counted at, its own
+// lines are kept.
+void WriteRecord(Pipeline& pipeline, CountingSink& counter, const InputRecord& input, const GivenFields& given,
+                 ConvertedText text, const std::string& today)
+{
+    text.Size = counter.Count;
+    counter.Rows = nullptr;
+    const Sauce* found = input.Found ? &input.Record : nullptr;
+    if (found && !input.AtFileEnd) {
+        bool narrowed = false;
+        int width = ScreenWidth(found, pipeline.Options, narrowed);
+        if (narrowed)
+            WarnOfNarrowing(*found);
+        if (width != text.Width)
+            text.Rows.reset();
+        text.Width = width;
+    }
+    Sauce record = OutputRecord(found, given, text, today);
     std::string bytes;
     WriteSauce(record, bytes);
     WriteOutput(pipeline.Output, bytes.data(), bytes.size());
@@ -186,10 +210,12 @@ int RunConversion(HostFile& inputFile, HostFile& outputFile, const CommandLine& 
     }
     static char inputBlock[FileBlockSize];
     static InputRecord record;
-    record.Wanted = line.Record.Show || line.Record.Write;
+    const SauceRequest& asked = line.Record;
+    record.Wanted = asked.Show || asked.Write || LaysOut(line.Options);
     record.AtFileEnd = record.Wanted && HasReadableEnd(inputFile);
     InputSource source = FileSource(inputFile);
-    if (record.Wanted && !record.AtFileEnd) {
+    // A pipe's record comes too late to shape a layout: it is kept for the rest.
+    if ((asked.Show || asked.Write) && !record.AtFileEnd) {
         record.Keeper.Inner = source;
         source = KeepingTail(record.Keeper);
     }
@@ -205,14 +231,39 @@ int RunConversion(HostFile& inputFile, HostFile& outputFile, const CommandLine& 
     bool outputOpened = OpenOutputFile(outputFile, error);
     std::size_t blockSize = outputOpened ? BlockSizeFor(outputFile) : FileBlockSize;
 
+    // What --info writes is JSON, which no option of the conversion touches.
+    Options options = asked.Show ? Options{} : line.Options;
+    // Only a record read before the text can shape its layout.
+    const Sauce* known = record.Found ? &record.Record : nullptr;
+    bool narrowed = false;
+    int width = ScreenWidth(known, options, narrowed);
+    if (narrowed && (asked.Write || options.Html))
+        WarnOfNarrowing(*known);
+    std::string title = line.InputPath != nullptr ? FileName(line.InputPath) : "stdin";
+    PageCredits credits;
+    if (LaysOut(options))
+        ShapeLayout(known, given, width, options, title, credits);
+
     static char outputBlock[FileBlockSize];
     static char staging[StagingSize(FileBlockSize)];
+    // A laid-out screen takes its memory now, before the sandbox.
     TextState text;
-    Pipeline pipeline;
+    std::optional<Layout> layout;
+    if (LaysOut(options)) {
+        layout.emplace(MakeLayout(options));
+        layout->Credits = credits;
+        text.Screen = &*layout;
+    }
+    // The rows of a text converted without a layout are counted as it is written.
+    static RowCounter rows;
     CountingSink counter{FileSink(outputFile)};
-    // What --info writes is JSON, which no option of the conversion touches.
-    StartPipeline(pipeline, line.Record.Show ? Options{} : line.Options, text, Counted(counter),
-                  {outputBlock, blockSize}, {staging, StagingSize(blockSize)}, latch);
+    if (asked.Write && !layout) {
+        StartRowCounter(rows, width);
+        counter.Rows = &rows;
+    }
+    Pipeline pipeline;
+    StartPipeline(pipeline, options, text, Counted(counter), {outputBlock, blockSize},
+                  {staging, StagingSize(blockSize)}, latch);
     OutputStream& output = pipeline.Output;
     if (!outputOpened) {
         LatchFailure(latch, output.Failure, "open", error);
@@ -222,23 +273,26 @@ int RunConversion(HostFile& inputFile, HostFile& outputFile, const CommandLine& 
         return FailureStatus;
     }
     // Found before the sandbox, which keeps the time zone's files out of reach.
-    std::string today = line.Record.Write ? Today() : std::string();
+    std::string today = asked.Write ? Today() : std::string();
 
     EnterSandbox();
-    if (line.Record.Show) {
+    if (asked.Show) {
         ReadRecordAfterText(record, input);
         std::string json = SauceJson(record.Found ? &record.Record : nullptr);
         WriteOutput(output, json.data(), json.size());
     } else {
         RunPipeline(pipeline, input);
-        if (line.Record.Write)
+        if (asked.Write)
             ReadRecordAfterText(record, input);
     }
     bool endedCleanly = input.Failure.Action == nullptr;
-    if (endedCleanly && !line.Record.Show)
+    if (endedCleanly && !asked.Show)
         EndPipeline(pipeline);
-    if (endedCleanly && line.Record.Write && !line.Record.Show)
-        WriteRecord(pipeline, counter, record, given, today);
+    if (endedCleanly && asked.Write && !asked.Show) {
+        DrainPipeline(pipeline); // all of the text played on the row counter
+        std::uint64_t laidOut = layout ? layout->RowsWritten : CountedRows(rows);
+        WriteRecord(pipeline, counter, record, given, {0, width, laidOut, options.Ice}, today);
+    }
     CloseInput(inputFile, input);
     CloseOutput(outputFile, pipeline, endedCleanly);
     ReportFailure("input", inputFile, input.Failure);

@@ -1,6 +1,7 @@
 #include "options.hpp"
 
 #include "command_line.hpp"
+#include "../lib/screen/screen.hpp"
 
 #include <algorithm>
 
@@ -13,6 +14,20 @@ bool Ask(CommandLine& line, Request request)
 {
     if (line.Asked == Request::Convert)
         line.Asked = request;
+    return true;
+}
+
+// A width of 1 to WidestScreen columns, in decimal digits alone.
+bool TakeWidth(CommandLine& line, std::string_view value)
+{
+    if (value.empty() || value.size() > 4 || value.find_first_not_of("0123456789") != value.npos)
+        return false;
+    unsigned width = 0;
+    for (char digit : value)
+        width = width * 10 + static_cast<unsigned>(digit - '0');
+    if (width < 1 || width > WidestScreen)
+        return false;
+    line.Options.Width = width;
     return true;
 }
 
@@ -29,6 +44,25 @@ constexpr OptionRow Rows[] = {
      "at2ansi -u --vga screen.txt",
      [](CommandLine& line, std::string_view) {
          line.Options.Vga = true;
+         return true;
+     }},
+    {0, "html", "",
+     "a web page of the screen as a PC showed it: self-contained HTML in UTF-8, real text in the VGA colours, "
+     "80 columns unless -w says otherwise",
+     "at2ansi --html screen.txt screen.html",
+     [](CommandLine& line, std::string_view) {
+         line.Options.Html = true;
+         return true;
+     }},
+    {'w', "width", "N",
+     "the screen as a PC showed it, N columns wide (1 to 1000), written row by row: each row with its colours and "
+     "a line break, no cursor movement, so that it shows the same in any terminal as wide, in a pager and in a file",
+     "at2ansi -w 80 -u screen.txt | less -R",
+     [](CommandLine& line, std::string_view value) { return TakeWidth(line, value); }},
+    {0, "ice", "", "blinking text shown on a bright background instead, for --html and -w",
+     "at2ansi --ice --html screen.txt screen.html",
+     [](CommandLine& line, std::string_view) {
+         line.Options.Ice = true;
          return true;
      }},
     {'q', "quiet", "", "no clear and no title on the terminal", "at2ansi -q screen.txt screen.ans",

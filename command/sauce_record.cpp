@@ -56,7 +56,15 @@ std::size_t CountWhatIsWritten(void* context, const char* data, std::size_t size
     auto& counter = *static_cast<CountingSink*>(context);
     std::size_t written = counter.Inner.Write(counter.Inner.Context, data, size, error);
     counter.Count += written;
+    if (counter.Rows != nullptr)
+        for (std::size_t at = 0; at < written; ++at)
+            PutByte(counter.Rows->Shown, static_cast<unsigned char>(data[at]));
     return written;
+}
+
+void CountRow(void* context, const Cell*, int)
+{
+    ++static_cast<RowCounter*>(context)->Rows;
 }
 
 // Whether `record` describes a character screen, whose lines, flags and
@@ -66,13 +74,20 @@ bool IsCharacterScreen(const Sauce* record)
     return record != nullptr && WidthOf(*record).has_value();
 }
 
+// A field of the command line's or else of the record's, in UTF-8.
+std::string Utf8Field(const std::optional<std::string>& given, const char* recorded)
+{
+    return Utf8FromCp437(given ? std::string_view(*given) : std::string_view(recorded));
+}
+
 } // namespace
 
 bool TakeSauceRequest(const CommandLine& line, GivenFields& fields, std::string& complaint)
 {
     const SauceRequest& request = line.Record;
-    if (request.Write && !request.Show && (line.Options.Utf8 || line.Options.Vga)) {
-        complaint = "--sauce makes a DOS file, which the output of -u or --vga is not";
+    const Options& options = line.Options;
+    if (request.Write && !request.Show && (options.Utf8 || options.Vga || options.Html)) {
+        complaint = "--sauce makes a DOS file, which the output of -u, --vga or --html is not";
         return false;
     }
     return TakeField<sizeof Sauce::Title>(request.Title, "title", fields.Title, complaint) &&
@@ -97,9 +112,55 @@ void ReadRestOfInput(InputStream& input)
     while (RefillInput(input));
 }
 
+void StartRowCounter(RowCounter& counter, int width)
+{
+    counter.Rows = 0;
+    counter.Shown = MakeScreen(width, {CountRow, &counter});
+}
+
+std::uint64_t CountedRows(RowCounter& counter)
+{
+    FinishScreen(counter.Shown);
+    return counter.Rows;
+}
+
 OutputSink Counted(CountingSink& counter)
 {
     return {CountWhatIsWritten, &counter};
+}
+
+int ScreenWidth(const Sauce* record, const Options& options, bool& narrowed)
+{
+    narrowed = false;
+    if (options.Width > 0)
+        return static_cast<int>(std::min(options.Width, unsigned{WidestScreen}));
+    std::optional<SauceWidth> width = record ? WidthOf(*record) : std::nullopt;
+    if (!width)
+        return DefaultWidth;
+    narrowed = width->Narrowed;
+    return width->Columns;
+}
+
+void ShapeLayout(const Sauce* record, const GivenFields& given, int width, Options& options, std::string& title,
+                 PageCredits& credits)
+{
+    if (options.Html)
+        options.Width = static_cast<unsigned>(width);
+    bool screen = IsCharacterScreen(record);
+    if (screen && (record->Flags & SauceIceColours) != 0)
+        options.Ice = true;
+    const Sauce none;
+    const Sauce& fields = record ? *record : none;
+    std::string named = Utf8Field(given.Title, fields.Title);
+    if (!named.empty())
+        title = named;
+    options.Title = title.c_str();
+    std::string author = Utf8Field(given.Author, fields.Author);
+    std::string group = Utf8Field(given.Group, fields.Group);
+    if (!author.empty() && !group.empty())
+        author += " (" + group + ")";
+    credits.Author = PageTitle(author.empty() ? group : author);
+    credits.Font = screen ? PageTitle(Utf8FromCp437(record->Font)) : std::string();
 }
 
 std::string Today()
@@ -117,11 +178,9 @@ std::string Today()
     return day;
 }
 
-Sauce OutputRecord(const Sauce* input, const GivenFields& given, std::uint64_t textSize, std::string_view today,
-                   bool& narrowed)
+Sauce OutputRecord(const Sauce* input, const GivenFields& given, const ConvertedText& text, std::string_view today)
 {
     Sauce record;
-    narrowed = false;
     if (input != nullptr) {
         std::copy_n(input->Title, sizeof record.Title, record.Title);
         std::copy_n(input->Author, sizeof record.Author, record.Author);
@@ -134,16 +193,17 @@ Sauce OutputRecord(const Sauce* input, const GivenFields& given, std::uint64_t t
     }
     record.DataType = SauceCharacterData;
     record.FileType = SauceAnsiFile;
-    record.FileSize = static_cast<std::uint32_t>(std::min<std::uint64_t>(textSize, std::numeric_limits<std::uint32_t>::max()));
-    record.TInfo1 = 80;
+    record.FileSize = static_cast<std::uint32_t>(std::min<std::uint64_t>(text.Size, std::numeric_limits<std::uint32_t>::max()));
+    record.TInfo1 = static_cast<std::uint16_t>(text.Width);
     if (IsCharacterScreen(input)) {
-        SauceWidth width = *WidthOf(*input);
-        narrowed = width.Narrowed;
-        record.TInfo1 = static_cast<std::uint16_t>(width.Columns);
         record.TInfo2 = input->TInfo2;
         record.Flags = input->Flags;
         std::copy_n(input->Font, sizeof record.Font, record.Font);
     }
+    if (text.Rows)
+        record.TInfo2 = static_cast<std::uint16_t>(std::min<std::uint64_t>(*text.Rows, std::numeric_limits<std::uint16_t>::max()));
+    if (text.Ice)
+        record.Flags |= SauceIceColours;
     if (record.Font[0] == '\0')
         SetSauceText(record.Font, "IBM VGA");
     record.CommentCount = record.CommentLines;

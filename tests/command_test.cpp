@@ -231,6 +231,13 @@ TEST_F(Command, RefusesAnUnknownOptionBeforeOpeningAnything)
         {"--ver", "unknown option '--ver'"},
         {"--UTF8", "unknown option '--UTF8'"},
         {"--quiet=yes", "option '--quiet' takes no value, in '--quiet=yes'"},
+        // A screen is 1 to 1000 columns wide.
+        {"-w0", "invalid value '0' for option 'w' in '-w0'"},
+        {"--width=1001", "invalid value '1001' for option '--width'"},
+        {"--width=", "invalid value '' for option '--width'"},
+        {"-uw12a", "invalid value '12a' for option 'w' in '-uw12a'"},
+        {"--width=-5", "invalid value '-5' for option '--width'"},
+        {"--html=yes", "option '--html' takes no value, in '--html=yes'"},
     };
     for (const Case& c : cases) {
         Outcome outcome = Run({{c.Option, "missing.txt", "out.ans"}});
@@ -269,6 +276,46 @@ TEST_F(Command, EachOptionThroughFilesAndPipes)
         };
         EXPECT_EQ(RunWithPipes({flags[i]}, Dir.Path, feed, drain).Status, 0);
         EXPECT_EQ(received, expected) << i;
+    }
+}
+
+TEST_F(Command, LaysTheScreenOutThroughFilesAndPipes)
+{
+    const std::string screen = "\xc9\xcd\xbb\r\n\xba@9E@ Welcome @07@\xba\x1b[5;70H<&>\r\n@CLS@\xb0\xb1\xb2";
+    WriteFile(Dir / "screen.txt", screen);
+    struct Case {
+        std::vector<std::string> Flags;
+        Options Choices;
+    };
+    const Case cases[] = {
+        {{"-w", "80"}, {.Width = 80}},
+        {{"-uw1"}, {.Utf8 = true, .Width = 1}},
+        {{"--width=132", "--vga", "--ice"}, {.Vga = true, .Ice = true, .Width = 132}},
+        {{"--html"}, {.Html = true}},
+        {{"--html", "--ice", "--width", "40"}, {.Html = true, .Ice = true, .Width = 40}},
+    };
+    for (const Case& c : cases) {
+        // A page is titled with the input's file name, or "stdin".
+        Options fromFile = c.Choices, fromStdin = c.Choices;
+        fromFile.Title = "screen.txt";
+        fromStdin.Title = "stdin";
+        std::vector<std::string> toFile = c.Flags;
+        toFile.insert(toFile.end(), {"./screen.txt", "screen.out"});
+        EXPECT_EQ(Run({toFile}).Status, 0);
+        EXPECT_EQ(ReadFile(Dir / "screen.out"), Convert(screen, fromFile)) << c.Flags[0];
+        std::string received;
+        auto feed = [&](int descriptor) {
+            for (char c : screen)
+                EXPECT_EQ(write(descriptor, &c, 1), 1);
+        };
+        auto drain = [&](int descriptor) {
+            char buffer[4096];
+            ssize_t count;
+            while ((count = read(descriptor, buffer, sizeof buffer)) > 0)
+                received.append(buffer, static_cast<std::size_t>(count));
+        };
+        EXPECT_EQ(RunWithPipes({c.Flags}, Dir.Path, feed, drain).Status, 0);
+        EXPECT_EQ(received, Convert(screen, fromStdin)) << c.Flags[0];
     }
 }
 

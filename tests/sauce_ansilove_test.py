@@ -7,6 +7,7 @@ record that at2ansi --sauce writes must read back in ansilove as it was
 meant. A file converted whole, from standard input and through a pipe in
 pieces gives the same output.
 """
+import html
 import json
 import os
 import re
@@ -170,16 +171,22 @@ def test_written_records_read_back(folder):
     output = os.path.join(folder, "out.ans")
     cases = [
         ("a new record", TEXT, ["--title=A new one", "--author=Me", "--group=Us"],
-         {"title": "A new one", "author": "Me", "group": "Us", "date": "19700102", "tinfo1": 80, "tinfo2": 0,
+         {"title": "A new one", "author": "Me", "group": "Us", "date": "19700102", "tinfo1": 80, "tinfo2": 2,
           "flags": 0, "font": "IBM VGA", "comments": []}),
         ("the input's own", BY_NAME["every field"], [],
          {"title": "All of it", "author": "Someone", "group": "Some group", "date": "20261224", "tinfo1": 132,
-          "tinfo2": 50, "flags": 0x13, "font": "IBM VGA50", "comments": ["a first comment", "and a second"]}),
+          "tinfo2": 2, "flags": 0x13, "font": "IBM VGA50", "comments": ["a first comment", "and a second"]}),
         ("the input's own, retitled", BY_NAME["every field"], ["--title=Caf\u00e9 \u2588\u2593", "--group="],
          {"title": "Caf\u00e9 \u2588\u2593", "author": "Someone", "group": "", "tinfo1": 132}),
         ("a width narrowed", BY_NAME["width above 1000"], [], {"tinfo1": 1000}),
-        ("width 0 as 80", BY_NAME["width 0"], [], {"tinfo1": 80, "tinfo2": 25}),
-        ("another data type", BY_NAME["another data type"], [], {"tinfo1": 80, "tinfo2": 0, "font": "IBM VGA"}),
+        ("width 0 as 80", BY_NAME["width 0"], [], {"tinfo1": 80, "tinfo2": 2}),
+        ("another data type", BY_NAME["another data type"], [], {"tinfo1": 80, "tinfo2": 2, "font": "IBM VGA"}),
+        ("rows of a wide screen", b"x" * 300 + b"\r\n" + b"y" * 10 + b"\x1a" + record(tinfo=(132, 1, 0, 0)), [],
+         {"tinfo1": 132, "tinfo2": 4}),
+        ("rows of a narrow one", b"x" * 300 + b"\r\n" + b"y" * 10 + b"\x1a" + record(tinfo=(40, 1, 0, 0)), [],
+         {"tinfo1": 40, "tinfo2": 9}),
+        ("rows laid out by -w", b"x" * 300 + b"\r\n" + b"y" * 10, ["-w", "100"], {"tinfo1": 100, "tinfo2": 5}),
+        ("the iCE flag of --ice", TEXT, ["--ice"], {"flags": 1}),
         ("a field of the longest", TEXT, ["--title=" + "t" * 35, "--author=" + "a" * 20, "--group=" + "g" * 20],
          {"title": "t" * 35, "author": "a" * 20, "group": "g" * 20}),
     ]
@@ -198,10 +205,21 @@ def test_written_records_read_back(folder):
         check(ours["version"] == "00" and ours["data_type"] == 1 and ours["file_type"] == 1,
               f"{name}: an ANSi character record")
         _, converted, _ = run([source])
-        check(written.startswith(converted + b"\x1a"), f"{name}: the converted text, then a Ctrl-Z")
-        check(ours["file_size"] == len(converted), f"{name}: file size {ours['file_size']}, text {len(converted)}")
+        if options[:1] != ["-w"]:
+            check(written.startswith(converted + b"\x1a"), f"{name}: the converted text, then a Ctrl-Z")
+            check(ours["file_size"] == len(converted), f"{name}: file size {ours['file_size']}, text {len(converted)}")
         record_size = 1 + (5 + 64 * len(ours["comments"]) if ours["comments"] else 0) + 128
-        check(len(written) == len(converted) + record_size, f"{name}: {len(written)} bytes written")
+        check(ours["file_size"] == len(written) - record_size, f"{name}: file size {ours['file_size']}")
+        # ansilove lays the file out at the record's width, in rows of 16 pixels in this font: as
+        # many rows as the record says. Rows laid out by -w end with line breaks of their own.
+        if options[:1] == ["-w"] or ours["font"] != "IBM VGA":
+            continue
+        picture = os.path.join(folder, "out.png")
+        subprocess.run([ANSILOVE, "-S", "-o", picture, output], capture_output=True, check=True)
+        with open(picture, "rb") as f:
+            width, height = struct.unpack(">II", f.read(24)[16:24])
+        check((width, height) == (8 * ours["tinfo1"], 16 * ours["tinfo2"]),
+              f"{name}: ansilove draws {width}x{height} pixels for {ours['tinfo1']}x{ours['tinfo2']} characters")
 
 
 def test_refusals(folder):
@@ -213,8 +231,9 @@ def test_refusals(folder):
         (["--sauce", "--author=" + "a" * 21], "at2ansi: --author takes at most 20 characters\n"),
         (["--sauce", "--group=" + "\u2588" * 21], "at2ansi: --group takes at most 20 characters\n"),
         (["--sauce", "--title=\u20ac"], "at2ansi: --title takes only characters of code page 437, printable ones\n"),
-        (["--sauce", "-u"], "at2ansi: --sauce makes a DOS file, which the output of -u or --vga is not\n"),
-        (["--sauce", "--vga"], "at2ansi: --sauce makes a DOS file, which the output of -u or --vga is not\n"),
+        (["--sauce", "-u"], "at2ansi: --sauce makes a DOS file, which the output of -u, --vga or --html is not\n"),
+        (["--sauce", "--vga"], "at2ansi: --sauce makes a DOS file, which the output of -u, --vga or --html is not\n"),
+        (["--sauce", "--html"], "at2ansi: --sauce makes a DOS file, which the output of -u, --vga or --html is not\n"),
     ]
     for options, message in cases:
         status, out, err = run(["-q", *options, source])
@@ -243,11 +262,62 @@ def test_whole_stdin_and_pipe_agree(folder):
             _, piped = through_pipe(["-q", *options], data)
             label = f"{options} on {data[:20]!r}..., {len(data)} bytes"
             check(stdin == whole, f"{label}: standard input differs")
+            if options == ["--sauce"] and data is BY_NAME["every field"]:
+                # A pipe's record comes after the text was laid out at 80 columns: at the record's
+                # 132 the rows were not counted, and the record's own lines are kept.
+                check(piped[:-128 + 98] == whole[:-128 + 98] and piped[-128 + 100:] == whole[-128 + 100:] and
+                      struct.unpack("<H", piped[-128 + 98:-128 + 100])[0] == 50, f"{label}: a pipe's lines")
+                continue
             check(piped == whole, f"{label}: a pipe differs")
 
 
+def page_rows(page):
+    """The rows of a page's screen, as the text they show."""
+    screen = page[page.index("<pre"):page.index("</pre>")]
+    screen = screen[screen.index(">") + 1:]
+    return [html.unescape(re.sub(r"<[^>]*>", "", row)) for row in screen.split("\n") if row]
+
+
+def test_record_shapes_layout(folder):
+    path = os.path.join(folder, "art.ans")
+    art = b"@C1@blink" + b"x" * 50 + b"\x1a"
+    with open(path, "wb") as f:
+        f.write(art + record(title=b'A <title> & "quotes"', author=b"Art\x82ist", group=b"Grp",
+                             tinfo=(40, 3, 0, 0), flags=0x01, font=b"IBM VGA"))
+    status, out, err = run(["--html", path])
+    page = out.decode()
+    check(status == 0 and err == "", f"--html: status {status}, {err!r}")
+    check([len(row) for row in page_rows(page)] == [40, 40], "--html: rows of the record's width")
+    check(' b12">' in page and " k" not in page, "--html: iCE shows blinking text on a bright background")
+    check("<title>A &lt;title&gt; &amp; &quot;quotes&quot;</title>" in page, "--html: the record's title")
+    check('<meta name="author" content="Art\u00e9ist (Grp)">' in page, "--html: the record's author and group")
+    check('<pre data-font="IBM VGA">' in page, "--html: the record's font")
+
+    status, out, _ = run(["--html", "-w", "60", "--title=Mine", "--author=Me", path])
+    page = out.decode()
+    check([len(row) for row in page_rows(page)] == [60], "-w wins over the record's width")
+    check("<title>Mine</title>" in page and 'content="Me (Grp)"' in page, "--title and --author win")
+    status, out, _ = run(["-w", "60", path])
+    check(out.count(b"\r\n") == 1 and b"\x1b[0;34;101m" in out, f"-w: one row, iCE on a bright background: {out!r}")
+
+    with open(path, "wb") as f:
+        f.write(art)
+    _, out, _ = run(["--html", path])
+    page = out.decode()
+    check([len(row) for row in page_rows(page)] == [80] and " k" in page, "--html without a record: 80 columns, blinking")
+    check("<title>art.ans</title>" in page and "author" not in page and "data-font" not in page,
+          "--html without a record: the file's name")
+
+    with open(path, "wb") as f:
+        f.write(art + record(tinfo=(2000, 3, 0, 0)))
+    status, out, err = run(["--html", path])
+    check(status == 0 and err == "at2ansi: the SAUCE record's width of 2000 is taken as 1000\n",
+          f"--html of a width above 1000: {err!r}")
+    check([len(row) for row in page_rows(out.decode())] == [1000], "--html of a width above 1000: 1000 columns")
+
+
 TESTS = (test_info_agrees_with_ansilove, test_written_records_read_back, test_refusals,
-         test_whole_stdin_and_pipe_agree)
+         test_whole_stdin_and_pipe_agree, test_record_shapes_layout)
 failed = 0
 with tempfile.TemporaryDirectory() as folder:
     for test in TESTS:

@@ -33,8 +33,9 @@ extern "C" {
 #define AT2ANSI_NO_ROOM 2      /* the buffer is smaller than at2ansi_bound says */
 #define AT2ANSI_SINK_STOPPED 3 /* the sink returned non-zero */
 #define AT2ANSI_NULL_ARGUMENT 4 /* a converter, sink, buffer or `written` that must be given is NULL */
-#define AT2ANSI_NO_SAUCE 5      /* the bytes end with no SAUCE record */
-#define AT2ANSI_BAD_STRUCT 6    /* a struct's struct_size is not one this library knows */
+#define AT2ANSI_BAD_ARGUMENT 5  /* a flag or a width that this version does not know */
+#define AT2ANSI_NO_SAUCE 6      /* the bytes end with no SAUCE record */
+#define AT2ANSI_BAD_STRUCT 7    /* a struct's struct_size is not one this library knows */
 
 /* Flags for at2ansi_new, to be or-ed together; 0 asks for the text that ANSI
  * terminals, viewers and art tools read. */
@@ -45,6 +46,13 @@ extern "C" {
 /* The PC's own colours in 24-bit colour, starting in light grey on black and
  * ending with a reset. */
 #define AT2ANSI_VGA 2u
+/* The text laid out on the PC's screen, 25 rows in view, and written as a
+ * complete, self-contained web page in UTF-8 (80 columns unless a width is
+ * given to at2ansi_open). */
+#define AT2ANSI_HTML 4u
+/* Of a laid-out screen: blinking cells shown on the bright form of their
+ * background instead of blinking. */
+#define AT2ANSI_ICE 8u
 
 typedef struct at2ansi_converter at2ansi_converter;
 
@@ -64,6 +72,13 @@ AT2ANSI_API const char* at2ansi_error_message(int error);
 /* A new converter, or NULL when memory ran out or `flags` asks for a form
  * that this version does not know. */
 AT2ANSI_API at2ansi_converter* at2ansi_new(unsigned flags);
+
+/* Makes a new converter into `*converter`, which stays NULL on an error. A
+ * `width` of 1 to 1000 lays the text out on a screen that wide and writes it
+ * row by row for terminals, or as the page of AT2ANSI_HTML; 0 lays nothing
+ * out but for AT2ANSI_HTML. Returns AT2ANSI_BAD_ARGUMENT for a flag or a
+ * width that this version does not know. */
+AT2ANSI_API int at2ansi_open(unsigned flags, unsigned width, at2ansi_converter** converter);
 
 /* Frees the converter; NULL is allowed. */
 AT2ANSI_API void at2ansi_free(at2ansi_converter* converter);

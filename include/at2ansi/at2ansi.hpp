@@ -47,6 +47,21 @@ struct Options {
     // colours in 24-bit colour from the VGA palette, the text starts in light
     // grey on black, and it ends with a reset.
     bool Vga = false;
+    // The text laid out on the PC's screen (25 rows in view, as a PC kept
+    // them) and written as a complete, self-contained web page in UTF-8,
+    // Width columns wide, 80 when Width is 0.
+    bool Html = false;
+    // Of a laid-out screen: blinking cells are shown on the bright form of
+    // their background instead of blinking.
+    bool Ice = false;
+    // Non-zero: the text laid out on a screen this many columns wide, 1 to
+    // 1000 (more counts as 1000), and written for terminals row by row, each
+    // row with its colours and ended by a reset and a line break. Utf8 and
+    // Vga say how the characters and the colours are written.
+    unsigned Width = 0;
+    // The title of a web page, in UTF-8; null for "screen". Read when the
+    // converter is made.
+    const char* Title = nullptr;
 };
 
 namespace detail {

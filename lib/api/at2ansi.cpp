@@ -14,7 +14,13 @@
 namespace at2ansi {
 
 struct Converter::State {
+    explicit State(const at2ansi::Options& options) : Options(options), Layouts(MakeLayoutPair(options))
+    {
+        UseLayouts(Progress, Layouts.get());
+    }
+
     at2ansi::Options Options;
+    std::unique_ptr<LayoutPair> Layouts; // where the options lay the text out
     at2ansi::Progress Progress;
 };
 
@@ -64,7 +70,7 @@ std::string detail::Convert(std::string_view text, const Options& options, std::
 }
 
 Converter::Converter(const Options& options, std::size_t optionsSize)
-    : Now(new State{OptionsOfSize(options, optionsSize), {}})
+    : Now(new State(OptionsOfSize(options, optionsSize)))
 {
 }
 

@@ -15,7 +15,14 @@
 #include <string_view>
 
 struct at2ansi_converter {
+    explicit at2ansi_converter(const at2ansi::Options& options)
+        : Options(options), Layouts(at2ansi::MakeLayoutPair(options))
+    {
+        at2ansi::UseLayouts(Progress, Layouts.get());
+    }
+
     at2ansi::Options Options;
+    std::unique_ptr<at2ansi::LayoutPair> Layouts; // where the options lay the text out
     at2ansi::Progress Progress;
 };
 
@@ -67,13 +74,16 @@ bool MissingBytes(const char* bytes, std::size_t size)
     return bytes == nullptr && size > 0;
 }
 
-constexpr unsigned KnownFlags = AT2ANSI_UTF8 | AT2ANSI_VGA;
+constexpr unsigned KnownFlags = AT2ANSI_UTF8 | AT2ANSI_VGA | AT2ANSI_HTML | AT2ANSI_ICE;
 
-constexpr at2ansi::Options OptionsOf(unsigned flags)
+constexpr at2ansi::Options OptionsOf(unsigned flags, unsigned width = 0)
 {
     at2ansi::Options options;
     options.Utf8 = (flags & AT2ANSI_UTF8) != 0;
     options.Vga = (flags & AT2ANSI_VGA) != 0;
+    options.Html = (flags & AT2ANSI_HTML) != 0;
+    options.Ice = (flags & AT2ANSI_ICE) != 0;
+    options.Width = width;
     return options;
 }
 
@@ -98,6 +108,24 @@ void ToC(const at2ansi::Sauce& record, at2ansi_sauce& sauce)
 at2ansi::Sauce FromC(const at2ansi_sauce& sauce)
 {
     return std::bit_cast<at2ansi::Sauce>(sauce);
+}
+
+// The most a laid-out piece of `size` bytes can turn into. Each byte writes
+// at most one cell, or starts a row; a clear after a cursor move writes up
+// to a window of rows for two bytes and a half. Every row takes its cells
+// and the end of a row, and every cell written may open and close a run of
+// colours; rows and cells written before the call may go out with it too.
+std::size_t LayoutBound(const at2ansi::Options& options, std::size_t size)
+{
+    const at2ansi::LayoutChoices choices = at2ansi::ChoicesOf(options);
+    const std::size_t width = static_cast<std::size_t>(choices.Width);
+    const std::size_t window = at2ansi::WindowRows * width;
+    const std::size_t perCell = at2ansi::TerminalRowRoom(1);
+    const std::size_t pageFrame = 4096;
+    if (size > SIZE_MAX / 8 / (width + perCell) - window)
+        return SIZE_MAX;
+    std::size_t rows = 3 * size + at2ansi::WindowRows;
+    return rows * (width + perCell) + (size + window) * perCell + pageFrame;
 }
 
 // The most that any four characters of the text can turn into: a code has
@@ -130,6 +158,8 @@ const char* at2ansi_error_message(int error)
         return "stopped by the sink";
     case AT2ANSI_NULL_ARGUMENT:
         return "a required argument is NULL";
+    case AT2ANSI_BAD_ARGUMENT:
+        return "a flag or a width that this version does not know";
     case AT2ANSI_NO_SAUCE:
         return "no SAUCE record";
     case AT2ANSI_BAD_STRUCT:
@@ -143,7 +173,19 @@ at2ansi_converter* at2ansi_new(unsigned flags)
 {
     if ((flags & ~KnownFlags) != 0)
         return nullptr;
-    return new (std::nothrow) at2ansi_converter{OptionsOf(flags), {}};
+    at2ansi_converter* converter = nullptr;
+    at2ansi_open(flags, 0, &converter);
+    return converter;
+}
+
+int at2ansi_open(unsigned flags, unsigned width, at2ansi_converter** converter)
+{
+    if (!converter)
+        return AT2ANSI_NULL_ARGUMENT;
+    *converter = nullptr;
+    if ((flags & ~KnownFlags) != 0 || width > at2ansi::WidestScreen)
+        return AT2ANSI_BAD_ARGUMENT;
+    return Guarded([&] { *converter = new at2ansi_converter(OptionsOf(flags, width)); });
 }
 
 void at2ansi_free(at2ansi_converter* converter)
@@ -172,6 +214,8 @@ size_t at2ansi_bound(const at2ansi_converter* converter, size_t size)
 {
     if (!converter)
         return 0;
+    if (at2ansi::LaysOut(converter->Options))
+        return LayoutBound(converter->Options, size);
     std::size_t perFour = MostBytesPerFourCharacters(converter->Options);
     // Finishing converts the characters held back, at most one code, and
     // ends the text; the start may come with either.

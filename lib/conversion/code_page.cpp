@@ -153,14 +153,14 @@ std::size_t WriteUtf8(void* context, const char* data, std::size_t size, int& er
 
 } // namespace
 
-OutputSink Utf8Sink(Utf8Stage& stage)
-{
-    return {WriteUtf8, &stage};
-}
-
 char32_t Cp437Character(unsigned char byte)
 {
     return byte < 128 ? byte : Cp437Upper[byte - 128];
+}
+
+OutputSink Utf8Sink(Utf8Stage& stage)
+{
+    return {WriteUtf8, &stage};
 }
 
 std::optional<unsigned char> Cp437Byte(char32_t c)

@@ -29,8 +29,7 @@ inline constexpr std::size_t StoreSlack = 8;
 
 OutputSink Utf8Sink(Utf8Stage& stage);
 
-// The Unicode character that -u writes for `byte`: bytes below 128 stand
-// for themselves.
+// The Unicode character of a byte of code page 437, for bytes 32 and up.
 char32_t Cp437Character(unsigned char byte);
 
 // The other way: the byte whose character `c` is, or none.

@@ -1,5 +1,8 @@
 #include "pipeline.hpp"
 
+#include <optional>
+#include <utility>
+
 namespace at2ansi {
 
 namespace {
@@ -30,6 +33,18 @@ std::size_t ConvertInMemory(std::string_view text, Piece piece, const Options& o
     return text.size() - UnreadInput(input).size();
 }
 
+// The progress that a call works on: where the text is laid out, on a copy
+// of its screen, which becomes the one in use when the call succeeds.
+Progress WorkingCopy(const Progress& progress)
+{
+    Progress next = progress;
+    if (next.Text.Screen != nullptr) {
+        CopyLayout(*next.Spare, *next.Text.Screen);
+        std::swap(next.Spare, next.Text.Screen);
+    }
+    return next;
+}
+
 // Keeps what is left of a piece: a held-back code, or nothing after a Ctrl-Z.
 void KeepRest(Progress& next, std::string_view rest)
 {
@@ -48,18 +63,25 @@ void StartPipeline(Pipeline& pipeline, const Options& options, TextState& text, 
     pipeline.Options = options;
     pipeline.Text = &text;
     pipeline.Utf8 = {sink, staging};
-    OutputSink destination = options.Utf8 ? Utf8Sink(pipeline.Utf8) : sink;
+    // A laid-out screen's writers write each character in its final form.
+    OutputSink destination = options.Utf8 && text.Screen == nullptr ? Utf8Sink(pipeline.Utf8) : sink;
     pipeline.Output = SinkOutput(destination, block.data(), block.size(), latch);
 }
 
 void RunPipeline(Pipeline& pipeline, InputStream& input)
 {
-    ConvertStream(input, pipeline.Output, pipeline.Options, *pipeline.Text);
+    if (pipeline.Text->Screen != nullptr)
+        LayOutStream(input, pipeline.Output, *pipeline.Text->Screen);
+    else
+        ConvertStream(input, pipeline.Output, pipeline.Options, *pipeline.Text);
 }
 
 void EndPipeline(Pipeline& pipeline)
 {
-    EndText(pipeline.Output, pipeline.Options, *pipeline.Text);
+    if (pipeline.Text->Screen != nullptr)
+        EndLayout(pipeline.Output, *pipeline.Text->Screen);
+    else
+        EndText(pipeline.Output, pipeline.Options, *pipeline.Text);
 }
 
 bool DrainPipeline(Pipeline& pipeline)
@@ -72,7 +94,7 @@ void ConvertPiece(Progress& progress, const Options& options, std::string_view p
     if (progress.Ended)
         return;
     // Worked on a copy, so that a sink that throws leaves the progress as it was.
-    Progress next = progress;
+    Progress next = WorkingCopy(progress);
     if (next.HeldLength > 0) {
         // Finish the held code with the first characters of the piece.
         char joined[MostHeldBack + LongestCode];
@@ -96,14 +118,28 @@ void ConvertPiece(Progress& progress, const Options& options, std::string_view p
 void FinishPieces(Progress& progress, const Options& options, OutputSink sink)
 {
     // After a Ctrl-Z nothing is held, and only the text's end is written.
-    Progress next = progress;
+    Progress next = WorkingCopy(progress);
     ConvertInMemory({next.Held, next.HeldLength}, Piece::Last, options, next.Text, sink);
     progress = Progress{};
+    // The layout's end has made its screen ready for a new text.
+    progress.Text.Screen = next.Text.Screen;
+    progress.Spare = next.Spare;
+}
+
+void UseLayouts(Progress& progress, LayoutPair* layouts)
+{
+    progress.Text.Screen = layouts != nullptr ? &layouts->First : nullptr;
+    progress.Spare = layouts != nullptr ? &layouts->Second : nullptr;
 }
 
 void ConvertWhole(std::string_view text, const Options& options, OutputSink sink)
 {
     TextState state;
+    std::optional<Layout> layout;
+    if (LaysOut(options)) {
+        layout.emplace(MakeLayout(options));
+        state.Screen = &*layout;
+    }
     ConvertInMemory(text, Piece::Last, options, state, sink);
 }
 

@@ -7,6 +7,7 @@
 #include "../conversion/code_page.hpp"
 #include "../conversion/driver.hpp"
 #include "../conversion/format.hpp"
+#include "../screen/layout.hpp"
 #include "../streams/input_stream.hpp"
 #include "../streams/output_stream.hpp"
 
@@ -56,7 +57,11 @@ struct Progress {
     std::size_t HeldLength = 0;
     bool Ended = false;      // a Ctrl-Z has ended the text: further pieces are ignored
     TextState Text;
+    Layout* Spare = nullptr; // where the options lay the text out: the copy each piece works on
 };
+
+// Lays the pieces out on `layouts`, which outlive the progress; null for none.
+void UseLayouts(Progress& progress, LayoutPair* layouts);
 
 // Converts the next piece of a text into `sink`, holding back the start of
 // a code that the next piece may finish. `progress` is changed only once

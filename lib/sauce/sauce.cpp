@@ -81,6 +81,20 @@ std::string_view CommentBlock(std::string_view beforeRecord, std::size_t lines)
     return block.starts_with(CommentId) ? block.substr(CommentId.size()) : std::string_view{};
 }
 
+void AppendUtf8(char32_t c, std::string& text)
+{
+    if (c < 0x80) {
+        text += static_cast<char>(c);
+    } else if (c < 0x800) {
+        text += static_cast<char>(0xC0 | c >> 6);
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        text += static_cast<char>(0xE0 | c >> 12);
+        text += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
 void AppendJsonText(std::string_view cp437, std::string& json)
 {
     json += '"';
@@ -93,15 +107,8 @@ void AppendJsonText(std::string_view cp437, std::string& json)
             char escape[7];
             std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
             json += escape;
-        } else if (c < 0x80) {
-            json += static_cast<char>(c);
-        } else if (c < 0x800) {
-            json += static_cast<char>(0xC0 | c >> 6);
-            json += static_cast<char>(0x80 | (c & 0x3F));
         } else {
-            json += static_cast<char>(0xE0 | c >> 12);
-            json += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-            json += static_cast<char>(0x80 | (c & 0x3F));
+            AppendUtf8(c, json);
         }
     }
     json += '"';
@@ -262,6 +269,14 @@ std::string SauceJson(const Sauce* record)
     }
     json += record->CommentLines == 0 ? "]\n}\n" : "\n  ]\n}\n";
     return json;
+}
+
+std::string Utf8FromCp437(std::string_view cp437)
+{
+    std::string text;
+    for (char byte : cp437)
+        AppendUtf8(Cp437Character(static_cast<unsigned char>(byte)), text);
+    return text;
 }
 
 std::optional<std::string> Cp437FromUtf8(std::string_view text)

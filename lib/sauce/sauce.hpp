@@ -36,6 +36,10 @@ std::optional<SauceWidth> WidthOf(const Sauce& record);
 // text as Unicode with control characters escaped; "{}" without a record.
 std::string SauceJson(const Sauce* record);
 
+// Text of the record in UTF-8, each byte as the character that -u writes
+// for it.
+std::string Utf8FromCp437(std::string_view cp437);
+
 // `text` in code page 437, or none when it is not UTF-8 or holds a
 // character that has no form there (control characters included: in a
 // record they are garbage).

@@ -1,0 +1,202 @@
+#include "html_page.hpp"
+
+#include "../streams/output_stream.hpp"
+#include "glyphs.hpp"
+
+#include <cstring>
+#include <string>
+
+namespace at2ansi {
+
+namespace {
+
+constexpr std::string_view PageHead = R"(<!DOCTYPE html>
+<html lang="en">
+<head>
+<meta charset="utf-8">
+<meta name="viewport" content="width=device-width, initial-scale=1">
+<title>)";
+
+// Bright foregrounds are colours of their own, never bold; blinking text
+// blinks unless the reader has asked for less motion.
+constexpr std::string_view PageStyle = R"(<style>
+body { margin: 0; padding: 1em; background: #000; }
+pre { margin: 0; font-family: monospace; font-size: 16px; line-height: 1; color: #aaa; background: #000; }
+.k { animation: blink 1s step-end infinite; }
+@keyframes blink { 50% { color: transparent; } }
+@media (prefers-reduced-motion: reduce) { .k { animation: none; } }
+)"
+    // A class for each foreground, f0 to f15, and each background, b0 to b15,
+    // in the VGA palette.
+    R"(.f0 { color: #000000; }
+.b0 { background: #000000; }
+.f1 { color: #0000aa; }
+.b1 { background: #0000aa; }
+.f2 { color: #00aa00; }
+.b2 { background: #00aa00; }
+.f3 { color: #00aaaa; }
+.b3 { background: #00aaaa; }
+.f4 { color: #aa0000; }
+.b4 { background: #aa0000; }
+.f5 { color: #aa00aa; }
+.b5 { background: #aa00aa; }
+.f6 { color: #aa5500; }
+.b6 { background: #aa5500; }
+.f7 { color: #aaaaaa; }
+.b7 { background: #aaaaaa; }
+.f8 { color: #555555; }
+.b8 { background: #555555; }
+.f9 { color: #5555ff; }
+.b9 { background: #5555ff; }
+.f10 { color: #55ff55; }
+.b10 { background: #55ff55; }
+.f11 { color: #55ffff; }
+.b11 { background: #55ffff; }
+.f12 { color: #ff5555; }
+.b12 { background: #ff5555; }
+.f13 { color: #ff55ff; }
+.b13 { background: #ff55ff; }
+.f14 { color: #ffff55; }
+.b14 { background: #ffff55; }
+.f15 { color: #ffffff; }
+.b15 { background: #ffffff; }
+)";
+
+constexpr std::string_view PageBody = R"(</style>
+</head>
+<body>
+<pre)";
+
+constexpr std::string_view PageEnd = "</pre>\n</body>\n</html>\n";
+
+void Write(OutputStream& output, std::string_view text)
+{
+    WriteOutput(output, text.data(), text.size());
+}
+
+// The length of the UTF-8 sequence that starts at `at`, or 0 where there is
+// none; an overlong or surrogate form counts as none.
+std::size_t Utf8Length(std::string_view text, std::size_t at)
+{
+    auto byte = [&](std::size_t offset) { return static_cast<unsigned char>(text[at + offset]); };
+    unsigned char lead = byte(0);
+    std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
+                                                                        : lead >= 0xF0 && lead < 0xF5 ? 4 : 0;
+    if (length == 0 || at + length > text.size())
+        return 0;
+    for (std::size_t offset = 1; offset < length; ++offset)
+        if ((byte(offset) & 0xC0) != 0x80)
+            return 0;
+    if ((lead == 0xE0 && byte(1) < 0xA0) || (lead == 0xED && byte(1) >= 0xA0) || (lead == 0xF0 && byte(1) < 0x90) ||
+        (lead == 0xF4 && byte(1) >= 0x90))
+        return 0;
+    return length;
+}
+
+} // namespace
+
+std::string PageTitle(std::string_view title)
+{
+    std::string text;
+    for (std::size_t at = 0; at < title.size();) {
+        unsigned char c = static_cast<unsigned char>(title[at]);
+        std::size_t length = Utf8Length(title, at);
+        if (c == '<')
+            text += "&lt;";
+        else if (c == '>')
+            text += "&gt;";
+        else if (c == '&')
+            text += "&amp;";
+        else if (c == '"')
+            text += "&quot;";
+        else if (length == 0 || c < 32 || c == 127)
+            text += "\xEF\xBF\xBD";
+        else
+            text.append(title, at, length);
+        at += length == 0 ? 1 : length;
+    }
+    return text;
+}
+
+namespace {
+
+char* PutText(char* out, std::string_view text)
+{
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+}
+
+char* PutNumber(char* out, int number)
+{
+    if (number >= 10)
+        *out++ = '1';
+    *out++ = static_cast<char>('0' + number % 10);
+    return out;
+}
+
+// Whether a cell shows in the page's own colours, light grey on black.
+bool IsPlain(const Cell& cell)
+{
+    return cell.Foreground == 7 && cell.Background == 0 && !cell.Blink;
+}
+
+// Opens the element of a run of cells in other colours than the page's.
+char* OpenRun(const Cell& cell, bool ice, char* out)
+{
+    int background = ice && cell.Blink ? cell.Background + 8 : cell.Background;
+    bool blinking = cell.Blink && !ice;
+    out = PutText(out, "<span class=\"");
+    const char* space = "";
+    if (cell.Foreground != 7) {
+        out = PutNumber(PutText(out, "f"), cell.Foreground);
+        space = " ";
+    }
+    if (background != 0) {
+        out = PutNumber(PutText(PutText(out, space), "b"), background);
+        space = " ";
+    }
+    if (blinking)
+        out = PutText(PutText(out, space), "k");
+    return PutText(out, "\">");
+}
+
+} // namespace
+
+void WritePageStart(OutputStream& output, std::string_view title, const PageCredits& credits)
+{
+    Write(output, PageHead);
+    Write(output, title);
+    Write(output, "</title>\n");
+    if (!credits.Author.empty())
+        Write(output, "<meta name=\"author\" content=\"" + credits.Author + "\">\n");
+    Write(output, PageStyle);
+    Write(output, PageBody);
+    if (!credits.Font.empty())
+        Write(output, " data-font=\"" + credits.Font + "\"");
+    Write(output, ">");
+}
+
+std::size_t FormatHtmlRow(const Cell* cells, int width, bool ice, char* out)
+{
+    const GlyphTable& glyphs = HtmlGlyphs();
+    char* const start = out;
+    for (int column = 0; column < width;) {
+        const Cell& first = cells[column];
+        bool plain = IsPlain(first);
+        if (!plain)
+            out = OpenRun(first, ice, out);
+        for (; column < width && SameColours(cells[column], first); ++column)
+            out = PutGlyph(glyphs[cells[column].Char], out);
+        if (!plain)
+            out = PutText(out, "</span>");
+    }
+    *out++ = '\n';
+    return static_cast<std::size_t>(out - start);
+}
+
+void WritePageEnd(OutputStream& output)
+{
+    Write(output, PageEnd);
+}
+
+} // namespace at2ansi

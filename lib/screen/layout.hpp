@@ -1,0 +1,83 @@
+// Lays a text out on the PC's screen and writes it row by row, for
+// terminals or as a web page: the colour and clear codes act on the screen,
+// every other byte is played on it as the converted text would be.
+#pragma once
+
+#include "html_page.hpp"
+#include "screen.hpp"
+#include "terminal_rows.hpp"
+
+#include <at2ansi/at2ansi.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace at2ansi {
+
+struct InputStream;
+struct OutputStream;
+
+enum class LayoutForm : std::uint8_t { TerminalRows, HtmlPage };
+
+struct LayoutChoices {
+    LayoutForm Form = LayoutForm::TerminalRows;
+    int Width = DefaultWidth; // 1 to WidestScreen
+    RowStyle Style;           // of terminal rows; a page takes its Ice alone
+};
+
+// What a text laid out in pieces keeps between them. Its memory is taken
+// when it is made, and no more.
+struct Layout {
+    LayoutChoices Choices;
+    std::string Title;          // of a page, as its markup
+    PageCredits Credits;        // of a page
+    Screen Shown;
+    std::vector<char> RowText;  // one row, made before it is written
+    OutputStream* Output = nullptr; // where the rows go during a call
+    bool Started = false;           // a page's start has been written
+    std::uint64_t RowsWritten = 0;  // by the screen, since the layout was made
+};
+
+Layout MakeLayout(const LayoutChoices& choices, std::string_view title);
+
+// Whether the options ask for the text to be laid out, and the layout they ask for.
+constexpr bool LaysOut(const Options& options)
+{
+    return options.Html || options.Width > 0;
+}
+
+LayoutChoices ChoicesOf(const Options& options);
+
+// The layout the options ask for, titled as they say.
+Layout MakeLayout(const Options& options);
+
+// Copies where a text has got to on the screen, reusing the memory of `to`,
+// which was made with the same options.
+void CopyLayout(Layout& to, const Layout& from);
+
+// A text that comes in pieces is laid out on one of these and each piece on
+// a copy in the other, so that a sink that throws leaves the first as it was.
+struct LayoutPair {
+    Layout First;
+    Layout Second;
+};
+
+// The pair the options ask for, or null where they lay nothing out.
+std::unique_ptr<LayoutPair> MakeLayoutPair(const Options& options);
+
+// Plays the input on the screen until its end test is true, handing what
+// has been written to `output` on before a read that may wait.
+void PlayStream(InputStream& input, OutputStream& output, Screen& screen);
+
+// Lays the input out until its end test is true. Rows that become final go
+// to `output` at once.
+void LayOutStream(InputStream& input, OutputStream& output, Layout& layout);
+
+// Writes the screen's last rows, and for a page its end. The layout is then
+// ready for a new text.
+void EndLayout(OutputStream& output, Layout& layout);
+
+} // namespace at2ansi

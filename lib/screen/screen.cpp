@@ -1,0 +1,312 @@
+#include "screen.hpp"
+
+#include <algorithm>
+#include <cassert>
+
+namespace at2ansi {
+
+namespace {
+
+constexpr unsigned char Escape = 27;
+constexpr std::uint16_t LargestParameter = 9999;
+
+using State = SequenceParser::State;
+
+void UpdateCurrent(Screen& screen)
+{
+    const Pen& pen = screen.Colours;
+    std::uint8_t foreground = pen.Reverse ? pen.Background : pen.Foreground;
+    screen.Current.Foreground = static_cast<std::uint8_t>(foreground | (pen.Bold ? 8 : 0));
+    screen.Current.Background = pen.Reverse ? pen.Foreground : pen.Background;
+    screen.Current.Blink = pen.Blink;
+}
+
+void WriteRows(Screen& screen, int count)
+{
+    for (int row = 0; row < count; ++row)
+        screen.Rows.Write(screen.Rows.Context, WindowRowAt(screen, row), screen.Width);
+}
+
+void BlankRow(Screen& screen, int row)
+{
+    std::fill_n(WindowRowAt(screen, row), screen.Width, BlankCell);
+}
+
+// The top row is final: it goes to the writer, and a blank one comes in at
+// the bottom.
+void Scroll(Screen& screen)
+{
+    WriteRows(screen, 1);
+    BlankRow(screen, 0);
+    screen.Top = (screen.Top + 1) % WindowRows;
+    screen.LastWritten = std::max(screen.LastWritten - 1, -1);
+}
+
+// Parameter `index` of the sequence, or `fallback` where it is missing or 0.
+int Parameter(const SequenceParser& sequence, int index, int fallback)
+{
+    return index < sequence.Count && sequence.Parameters[index] != 0 ? sequence.Parameters[index] : fallback;
+}
+
+// The ANSI colour digits name the PC's colours with bits 0 and 2 swapped.
+std::uint8_t PcColour(int ansi)
+{
+    return static_cast<std::uint8_t>((ansi & 2) | (ansi >> 2 & 1) | (ansi << 2 & 4));
+}
+
+void SelectRendition(Screen& screen)
+{
+    Pen& pen = screen.Colours;
+    for (int index = 0; index < std::max(screen.Sequence.Count, 1); ++index) {
+        int value = index < screen.Sequence.Count ? screen.Sequence.Parameters[index] : 0;
+        if (value == 0)
+            pen = Pen{};
+        else if (value == 1)
+            pen.Bold = true;
+        else if (value == 5)
+            pen.Blink = true;
+        else if (value == 7)
+            pen.Reverse = true;
+        else if (value == 22)
+            pen.Bold = false;
+        else if (value == 25)
+            pen.Blink = false;
+        else if (value == 27)
+            pen.Reverse = false;
+        else if (value >= 30 && value <= 37)
+            pen.Foreground = PcColour(value - 30);
+        else if (value == 39)
+            pen.Foreground = Pen{}.Foreground;
+        else if (value >= 40 && value <= 47)
+            pen.Background = PcColour(value - 40);
+        else if (value == 49)
+            pen.Background = Pen{}.Background;
+    }
+    UpdateCurrent(screen);
+}
+
+// Erases part of the cursor's row in the current colours: to its end (0),
+// from its start (1), or all of it (2).
+void EraseInRow(Screen& screen, int part)
+{
+    Cell* row = WindowRowAt(screen, screen.Row);
+    Cell blank = screen.Current;
+    blank.Char = ' ';
+    if (part == 0)
+        std::fill(row + screen.Column, row + screen.Width, blank);
+    else if (part == 1)
+        std::fill(row, row + screen.Column + 1, blank);
+    else if (part == 2)
+        std::fill(row, row + screen.Width, blank);
+    else
+        return;
+    screen.LastWritten = std::max(screen.LastWritten, screen.Row);
+}
+
+void MoveTo(Screen& screen, int row, int column)
+{
+    screen.Row = std::clamp(row, 0, WindowRows - 1);
+    screen.Column = std::clamp(column, 0, screen.Width - 1);
+}
+
+void RunSequence(Screen& screen, unsigned char final)
+{
+    const SequenceParser& sequence = screen.Sequence;
+    if (sequence.Private || sequence.Intermediate)
+        return;
+    int count = Parameter(sequence, 0, 1);
+    switch (final) {
+    case 'm':
+        SelectRendition(screen);
+        break;
+    case 'A':
+        MoveTo(screen, screen.Row - count, screen.Column);
+        break;
+    case 'B':
+        MoveTo(screen, screen.Row + count, screen.Column);
+        break;
+    case 'C':
+        MoveTo(screen, screen.Row, screen.Column + count);
+        break;
+    case 'D':
+        MoveTo(screen, screen.Row, screen.Column - count);
+        break;
+    case 'H':
+    case 'f':
+        MoveTo(screen, count - 1, Parameter(sequence, 1, 1) - 1);
+        break;
+    case 's':
+        screen.SavedRow = screen.Row;
+        screen.SavedColumn = screen.Column;
+        break;
+    case 'u':
+        MoveTo(screen, screen.SavedRow, screen.SavedColumn);
+        break;
+    case 'K':
+        EraseInRow(screen, sequence.Count > 0 ? sequence.Parameters[0] : 0);
+        break;
+    case 'J':
+        if (sequence.Count > 0 && sequence.Parameters[0] == 2)
+            ClearScreen(screen);
+        break;
+    default:
+        break;
+    }
+}
+
+void StartControlSequence(SequenceParser& sequence)
+{
+    sequence = SequenceParser{};
+    sequence.Now = State::Control;
+}
+
+void TakeParameterByte(SequenceParser& sequence, unsigned char byte)
+{
+    if (byte >= '0' && byte <= '9') {
+        if (sequence.Count == 0)
+            sequence.Parameters[sequence.Count++] = 0;
+        std::uint16_t& value = sequence.Parameters[sequence.Count - 1];
+        value = static_cast<std::uint16_t>(std::min(value * 10 + (byte - '0'), int{LargestParameter}));
+    } else if (byte == ';') {
+        if (sequence.Count == 0)
+            sequence.Parameters[sequence.Count++] = 0;
+        if (sequence.Count < SequenceParser::MostParameters)
+            sequence.Parameters[sequence.Count++] = 0;
+    } else {
+        // ':' and '<' to '?' belong to sequences that the PC did not know.
+        sequence.Private = true;
+    }
+}
+
+// Plays a control character, or a character below 32 that shows a glyph.
+void PutControl(Screen& screen, unsigned char byte)
+{
+    switch (byte) {
+    case '\r':
+        screen.Column = 0;
+        break;
+    case '\n':
+        NextRow(screen);
+        break;
+    case '\t':
+        screen.Column = (screen.Column / 8 + 1) * 8;
+        if (screen.Column >= screen.Width)
+            NextRow(screen);
+        break;
+    case '\b':
+        screen.Column = std::max(screen.Column - 1, 0);
+        break;
+    case Escape:
+        screen.Sequence.Now = State::Escape;
+        break;
+    default: {
+        // The PC shows the other control characters, and 127, as glyphs.
+        Cell cell = screen.Current;
+        cell.Char = byte;
+        WindowRowAt(screen, screen.Row)[screen.Column] = cell;
+        screen.LastWritten = std::max(screen.LastWritten, screen.Row);
+        if (++screen.Column == screen.Width)
+            NextRow(screen);
+    }
+    }
+}
+
+// The bytes that may stand in an escape sequence; any other ends it unread.
+bool InSequence(unsigned char byte)
+{
+    return byte >= 0x20 && byte <= 0x7E;
+}
+
+} // namespace
+
+Screen MakeScreen(int width, RowWriter rows)
+{
+    assert(width >= 1 && width <= WidestScreen);
+    Screen screen;
+    screen.Width = width;
+    screen.Window.assign(static_cast<std::size_t>(width) * WindowRows, BlankCell);
+    screen.Rows = rows;
+    return screen;
+}
+
+void NextRow(Screen& screen)
+{
+    screen.Column = 0;
+    if (screen.Row + 1 < WindowRows)
+        ++screen.Row;
+    else
+        Scroll(screen);
+}
+
+void PutOtherByte(Screen& screen, unsigned char byte)
+{
+    SequenceParser& sequence = screen.Sequence;
+    switch (sequence.Now) {
+    case State::Text:
+        PutControl(screen, byte);
+        return;
+    case State::Escape:
+        if (byte == '[') {
+            StartControlSequence(sequence);
+            return;
+        }
+        if (byte == Escape)
+            return;
+        sequence.Now = byte >= 0x20 && byte <= 0x2F ? State::EscapeIntermediate : State::Text;
+        break;
+    case State::EscapeIntermediate:
+        if (byte >= 0x20 && byte <= 0x2F)
+            return;
+        sequence.Now = State::Text;
+        break;
+    case State::Control:
+        if (byte >= 0x30 && byte <= 0x3F) {
+            TakeParameterByte(sequence, byte);
+            return;
+        }
+        if (byte >= 0x20 && byte <= 0x2F) {
+            sequence.Intermediate = true;
+            return;
+        }
+        sequence.Now = State::Text;
+        if (byte >= 0x40 && byte <= 0x7E) {
+            RunSequence(screen, byte);
+            return;
+        }
+        break;
+    }
+    // A byte that cannot stand where it is ends the sequence and counts as
+    // text; a final byte ends it and is dropped with it.
+    if (!InSequence(byte))
+        PutByte(screen, byte);
+}
+
+void SetColours(Screen& screen, ColourCode code)
+{
+    int foreground = code.ForegroundIndex & 15;
+    screen.Colours = Pen{static_cast<std::uint8_t>(foreground & 7), static_cast<std::uint8_t>(code.BackgroundIndex),
+                         foreground >= 8, code.ForegroundIndex >= BlinkOffset, false};
+    UpdateCurrent(screen);
+}
+
+void ClearScreen(Screen& screen)
+{
+    WriteRows(screen, screen.LastWritten + 1);
+    std::fill(screen.Window.begin(), screen.Window.end(), BlankCell);
+    screen.Top = 0;
+    screen.Row = 0;
+    screen.Column = 0;
+    screen.LastWritten = -1;
+}
+
+void FinishScreen(Screen& screen)
+{
+    ClearScreen(screen);
+    screen.SavedRow = 0;
+    screen.SavedColumn = 0;
+    screen.Colours = Pen{};
+    screen.Current = BlankCell;
+    screen.Sequence = SequenceParser{};
+}
+
+} // namespace at2ansi

@@ -1,0 +1,126 @@
+// The PC's text screen, played by the converted text: each byte of text
+// takes a cell at the cursor, control characters and the ANSI sequences that
+// pass through move the cursor or change the colours, and the colour and
+// clear codes act on it directly. The cursor moves within a window of 25
+// rows, as on a PC; rows that scroll above it are final and go at once to a
+// row writer, so the memory a screen needs is fixed when it is made.
+#pragma once
+
+#include "../conversion/colour_sequence.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace at2ansi {
+
+inline constexpr int WindowRows = 25;
+inline constexpr int DefaultWidth = 80;
+inline constexpr int WidestScreen = 1000;
+
+struct Cell {
+    unsigned char Char;     // its code page 437 character
+    std::uint8_t Foreground; // 0 to 15
+    std::uint8_t Background; // 0 to 7
+    bool Blink;
+
+    friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+// What a cell that nothing was written to shows.
+inline constexpr Cell BlankCell{' ', 7, 0, false};
+
+// Whether two cells show in the same colours.
+constexpr bool SameColours(const Cell& a, const Cell& b)
+{
+    return a.Foreground == b.Foreground && a.Background == b.Background && a.Blink == b.Blink;
+}
+
+// Takes each final row, left to right, `width` cells long.
+struct RowWriter {
+    void (*Write)(void* context, const Cell* cells, int width);
+    void* Context;
+};
+
+// The colours as the sequences set them: SGR 1 and 7 act on the colours
+// named before and after them.
+struct Pen {
+    std::uint8_t Foreground = 7; // 0 to 7
+    std::uint8_t Background = 0; // 0 to 7
+    bool Bold = false;
+    bool Blink = false;
+    bool Reverse = false;
+};
+
+// Where an escape sequence has got to: its parameters so far, up to a few.
+struct SequenceParser {
+    enum class State : std::uint8_t { Text, Escape, EscapeIntermediate, Control } Now = State::Text;
+    static constexpr int MostParameters = 16;
+    std::uint16_t Parameters[MostParameters];
+    int Count = 0;         // parameters begun
+    bool Private = false;  // a '<', '=', '>' or '?' among them: not a sequence the PC knew
+    bool Intermediate = false;
+};
+
+struct Screen {
+    int Width = DefaultWidth;
+    std::vector<Cell> Window; // WindowRows rows of Width cells, a ring that starts at row Top
+    int Top = 0;
+    int Row = 0; // the cursor, within the window
+    int Column = 0;
+    int SavedRow = 0;
+    int SavedColumn = 0;
+    int LastWritten = -1; // the last row of the window that holds anything, or -1
+    Pen Colours;
+    Cell Current = BlankCell; // the cell that a character takes, but for the character
+    SequenceParser Sequence;
+    RowWriter Rows{};
+};
+
+// A blank screen `width` columns wide, 1 to WidestScreen.
+Screen MakeScreen(int width, RowWriter rows);
+
+// Plays what is not a character of text: a control character, or a byte of
+// an escape sequence.
+void PutOtherByte(Screen& screen, unsigned char byte);
+
+// Moves the cursor to the start of the next row, scrolling the window when
+// it is on the last.
+void NextRow(Screen& screen);
+
+inline Cell* WindowRowAt(Screen& screen, int row)
+{
+    return screen.Window.data() + static_cast<std::size_t>((screen.Top + row) % WindowRows) * screen.Width;
+}
+
+// Plays one byte of text: a character, a control character, or a byte of an
+// escape sequence. A character written in the last column moves the cursor
+// at once to the start of the next row.
+inline void PutByte(Screen& screen, unsigned char byte)
+{
+    if (screen.Sequence.Now != SequenceParser::State::Text || byte < 32 || byte == 127) {
+        PutOtherByte(screen, byte);
+        return;
+    }
+    Cell cell = screen.Current;
+    cell.Char = byte;
+    WindowRowAt(screen, screen.Row)[screen.Column] = cell;
+    if (screen.Row > screen.LastWritten)
+        screen.LastWritten = screen.Row;
+    if (++screen.Column == screen.Width)
+        NextRow(screen);
+}
+
+// The colours of a colour code, after the blink fold.
+void SetColours(Screen& screen, ColourCode code);
+
+// Clears the screen, its cursor home. The rows shown so far, up to the last
+// that holds anything, are written first, so that the next screen starts
+// below them.
+void ClearScreen(Screen& screen);
+
+// Ends a text: clears the screen, and leaves it as it was made, ready for
+// the next, without taking memory.
+void FinishScreen(Screen& screen);
+
+} // namespace at2ansi

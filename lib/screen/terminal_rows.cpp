@@ -1,0 +1,83 @@
+#include "terminal_rows.hpp"
+
+#include "glyphs.hpp"
+
+#include <cstring>
+
+namespace at2ansi {
+
+namespace {
+
+// The background a cell shows: under --ice a blinking cell's is bright.
+int ShownBackground(const Cell& cell, RowStyle style)
+{
+    return style.Ice && cell.Blink ? cell.Background + 8 : cell.Background;
+}
+
+bool IsBlank(const Cell& cell, RowStyle style)
+{
+    return cell.Char == ' ' && ShownBackground(cell, style) == 0;
+}
+
+// The SGR sequence that shows a cell's colours, made afresh from a reset.
+void AppendColours(const Cell& cell, RowStyle style, SequenceText& sequence)
+{
+    bool blinking = cell.Blink && !style.Ice;
+    int background = ShownBackground(cell, style);
+    if (style.Vga) {
+        sequence.Append("\x1b[0");
+        if (blinking)
+            sequence.Append(";5");
+        AppendTrueColour(sequence, ";38;2", VgaPalette[cell.Foreground]);
+        AppendTrueColour(sequence, ";48;2", VgaPalette[background]);
+        sequence.Append('m');
+        return;
+    }
+    StartForegroundCode(sequence, static_cast<std::int16_t>(cell.Foreground + (blinking ? BlinkOffset : 0)));
+    if (background < 8) {
+        sequence.Append(colour_tables::Background[background]);
+    } else {
+        // The bright backgrounds: 100 to 107, in ANSI's order of colours.
+        int ansi = (background & 2) | (background >> 2 & 1) | (background << 2 & 4);
+        sequence.Append(";10");
+        sequence.Append(static_cast<char>('0' + ansi));
+        sequence.Append('m');
+    }
+}
+
+} // namespace
+
+std::size_t FormatTerminalRow(const Cell* cells, int width, RowStyle style, char* out)
+{
+    while (width > 0 && IsBlank(cells[width - 1], style))
+        --width;
+    const GlyphTable& glyphs = Utf8Glyphs();
+    char* const start = out;
+    // After the reset that ended the row before, a row starts in the
+    // terminal's own colours, which stand for light grey on black but under --vga.
+    Cell shown = BlankCell;
+    bool named = false;
+    for (int column = 0; column < width; ++column) {
+        const Cell& cell = cells[column];
+        if (!SameColours(cell, shown) || (style.Vga && !named)) {
+            SequenceText sequence;
+            AppendColours(cell, style, sequence);
+            std::memcpy(out, sequence.Chars, sequence.Length);
+            out += sequence.Length;
+            shown = cell;
+            named = true;
+        }
+        if (style.Utf8)
+            out = PutGlyph(glyphs[cell.Char], out);
+        else
+            *out++ = static_cast<char>(cell.Char);
+    }
+    if (named) {
+        std::memcpy(out, "\x1b[0m", 4);
+        out += 4;
+    }
+    std::memcpy(out, "\r\n", 2);
+    return static_cast<std::size_t>(out + 2 - start);
+}
+
+} // namespace at2ansi

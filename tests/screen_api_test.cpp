@@ -1,0 +1,195 @@
+// The laid-out forms through the public interfaces: in pieces of every size
+// they give the same bytes as the whole text, and rows for terminals show,
+// in a terminal emulator we did not write, the cells of the layout's grid.
+#include "random_screen.hpp"
+
+#include "lib/screen/layout.hpp"
+#include "lib/streams/input_stream.hpp"
+#include "lib/streams/output_stream.hpp"
+
+#include <at2ansi/at2ansi.h>
+#include <at2ansi/at2ansi.hpp>
+
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <vterm.h>
+}
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace at2ansi {
+namespace {
+
+struct Form {
+    const char* Name;
+    Options Choices;
+};
+
+const Form Forms[] = {
+    {"Rows", {.Width = 80}},
+    {"RowsUtf8Vga", {.Utf8 = true, .Vga = true, .Width = 80}},
+    {"RowsIce", {.Ice = true, .Width = 40}},
+    {"Page", {.Html = true}},
+    {"PageIceWide", {.Html = true, .Ice = true, .Width = 132}},
+};
+
+TEST(LaidOutForms, PiecesOfEverySizeGiveTheSameBytes)
+{
+    for (const Form& form : Forms) {
+        for (unsigned seed = 0; seed < 4; ++seed) {
+            std::string text = RandomScreen(seed, 1500);
+            std::string whole = Convert(text, form.Choices);
+            for (std::size_t piece : {1, 2, 3, 4, 5, 7, 64, 1000}) {
+                Converter converter(form.Choices);
+                std::string converted;
+                for (std::size_t at = 0; at < text.size(); at += piece)
+                    converter.ConvertPiece(std::string_view(text).substr(at, piece), converted);
+                converter.Finish(converted);
+                ASSERT_EQ(converted, whole) << form.Name << ", seed " << seed << ", pieces of " << piece;
+            }
+        }
+    }
+}
+
+TEST(LaidOutForms, AConverterServesTheNextTextAfterFinishing)
+{
+    Converter converter({.Html = true, .Title = "t"});
+    std::string first, second;
+    converter.ConvertPiece("@1F@one\x1b[5;5H", first);
+    converter.Finish(first);
+    converter.ConvertPiece("two", second);
+    converter.Finish(second);
+    EXPECT_EQ(second, Convert("two", {.Html = true, .Title = "t"}));
+}
+
+int CollectC(void* context, const char* data, std::size_t size)
+{
+    static_cast<std::string*>(context)->append(data, size);
+    return 0;
+}
+
+TEST(LaidOutForms, TheCInterfaceTakesTheFlagsAndAWidth)
+{
+    at2ansi_converter* converter = nullptr;
+    EXPECT_EQ(at2ansi_open(AT2ANSI_HTML, 1001, &converter), AT2ANSI_BAD_ARGUMENT);
+    EXPECT_EQ(converter, nullptr);
+    EXPECT_EQ(at2ansi_open(64u, 80, &converter), AT2ANSI_BAD_ARGUMENT);
+    EXPECT_EQ(at2ansi_open(0, 80, nullptr), AT2ANSI_NULL_ARGUMENT);
+
+    std::string text = RandomScreen(7, 3000);
+    for (unsigned flags : {AT2ANSI_UTF8 | AT2ANSI_VGA, AT2ANSI_ICE, AT2ANSI_HTML, AT2ANSI_HTML | AT2ANSI_ICE}) {
+        for (unsigned width : {0u, 1u, 80u, 1000u}) {
+            if (width == 0 && (flags & AT2ANSI_HTML) == 0)
+                continue;
+            Options options{.Utf8 = (flags & AT2ANSI_UTF8) != 0, .Vga = (flags & AT2ANSI_VGA) != 0,
+                            .Html = (flags & AT2ANSI_HTML) != 0, .Ice = (flags & AT2ANSI_ICE) != 0, .Width = width};
+            ASSERT_EQ(at2ansi_open(flags, width, &converter), AT2ANSI_OK);
+            std::string viaSink;
+            ASSERT_EQ(at2ansi_convert(converter, text.data(), text.size(), CollectC, &viaSink), AT2ANSI_OK);
+            ASSERT_EQ(at2ansi_finish(converter, CollectC, &viaSink), AT2ANSI_OK);
+            EXPECT_EQ(viaSink, Convert(text, options)) << flags << " " << width;
+
+            // Into buffers of exactly the size that at2ansi_bound asks for, in pieces.
+            std::string intoBuffers;
+            for (std::size_t at = 0; at < text.size(); at += 300) {
+                std::size_t size = std::min<std::size_t>(300, text.size() - at), written = 0;
+                std::vector<char> buffer(at2ansi_bound(converter, size));
+                ASSERT_EQ(at2ansi_convert_into(converter, text.data() + at, size, buffer.data(), buffer.size(), &written),
+                          AT2ANSI_OK);
+                intoBuffers.append(buffer.data(), written);
+            }
+            std::vector<char> last(at2ansi_bound(converter, 0));
+            std::size_t written = 0;
+            ASSERT_EQ(at2ansi_finish_into(converter, last.data(), last.size(), &written), AT2ANSI_OK);
+            intoBuffers.append(last.data(), written);
+            EXPECT_EQ(intoBuffers, viaSink) << flags << " " << width;
+            at2ansi_free(converter);
+        }
+    }
+}
+
+// The layout's own grid of a text, every row written.
+struct Grid {
+    std::vector<std::vector<Cell>> Rows;
+};
+
+void Collect(void* context, const Cell* cells, int width)
+{
+    static_cast<Grid*>(context)->Rows.emplace_back(cells, cells + width);
+}
+
+std::size_t Discard(void*, const char*, std::size_t size, int&)
+{
+    return size;
+}
+
+Grid GridOf(const std::string& text, int width)
+{
+    Grid grid;
+    Screen screen = MakeScreen(width, {Collect, &grid});
+    FailureLatch latch;
+    InputStream input = MemoryInput(text.data(), text.size(), latch);
+    OutputStream output = SinkOutput({Discard, nullptr}, nullptr, 0, latch);
+    PlayStream(input, output, screen);
+    ClearScreen(screen);
+    return grid;
+}
+
+std::uint32_t RgbOf(const VTermColor& colour)
+{
+    return static_cast<std::uint32_t>(colour.rgb.red) << 16 | colour.rgb.green << 8 | colour.rgb.blue;
+}
+
+// Feeds the rows of a text to libvterm, a terminal `columns` wide and tall
+// enough for all of them, and checks every cell of the grid there.
+void ExpectTerminalShowsGrid(const std::string& text, int columns, bool ice)
+{
+    Grid grid = GridOf(text, 80);
+    int rows = static_cast<int>(grid.Rows.size()) + 1;
+    std::unique_ptr<VTerm, decltype(&vterm_free)> term(vterm_new(rows, columns), vterm_free);
+    vterm_set_utf8(term.get(), 1);
+    VTermScreen* screen = vterm_obtain_screen(term.get());
+    vterm_screen_reset(screen, 1);
+    std::string converted = Convert(text, {.Utf8 = true, .Vga = true, .Ice = ice, .Width = 80});
+    vterm_input_write(term.get(), converted.data(), converted.size());
+
+    const char32_t* glyphs = U" \u263A\u263B\u2665\u2666\u2663\u2660\u2022\u25D8\u25CB\u25D9\u2642\u2640\u266A\u266B\u263C"
+                             U"\u25BA\u25C4\u2195\u203C\u00B6\u00A7\u25AC\u21A8\u2191\u2193\u2192\u2190\u221F\u2194\u25B2\u25BC";
+    for (int row = 0; row < static_cast<int>(grid.Rows.size()); ++row) {
+        for (int column = 0; column < 80; ++column) {
+            const Cell& expected = grid.Rows[row][column];
+            VTermScreenCell shown;
+            vterm_screen_get_cell(screen, {row, column}, &shown);
+            SCOPED_TRACE(testing::Message() << "row " << row << ", column " << column << ", width " << columns);
+            std::uint32_t character = shown.chars[0] == 0 ? ' ' : shown.chars[0];
+            if (expected.Char < 32) {
+                ASSERT_EQ(character, static_cast<std::uint32_t>(glyphs[expected.Char]));
+            } else if (expected.Char < 127) {
+                ASSERT_EQ(character, expected.Char);
+            }
+            if (VTERM_COLOR_IS_DEFAULT_BG(&shown.bg)) {
+                // A trailing blank that the row left out.
+                ASSERT_EQ(expected.Char, ' ');
+                ASSERT_EQ(expected.Background + (ice && expected.Blink ? 8 : 0), 0);
+                continue;
+            }
+            ASSERT_EQ(RgbOf(shown.fg), VgaPalette[expected.Foreground]);
+            ASSERT_EQ(RgbOf(shown.bg), VgaPalette[expected.Background + (ice && expected.Blink ? 8 : 0)]);
+            ASSERT_EQ(shown.attrs.blink != 0, expected.Blink && !ice);
+        }
+    }
+}
+
+TEST(LaidOutForms, RowsShowTheGridInATerminalAsWideOrWider)
+{
+    for (unsigned seed = 0; seed < 20; ++seed)
+        for (int columns : {80, 132})
+            for (bool ice : {false, true})
+                ExpectTerminalShowsGrid(RandomScreen(seed, 4000), columns, ice);
+}
+
+} // namespace
+} // namespace at2ansi

@@ -1,0 +1,297 @@
+// The screen layout's rules, each shown on a small screen, and its writers.
+#include "lib/screen/html_page.hpp"
+#include "lib/screen/layout.hpp"
+#include "lib/screen/screen.hpp"
+#include "lib/screen/terminal_rows.hpp"
+#include "lib/streams/input_stream.hpp"
+#include "lib/streams/output_stream.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace at2ansi {
+namespace {
+
+using Grid = std::vector<std::vector<Cell>>;
+
+void Collect(void* context, const Cell* cells, int width)
+{
+    static_cast<Grid*>(context)->emplace_back(cells, cells + width);
+}
+
+std::size_t Discard(void*, const char*, std::size_t size, int&)
+{
+    return size;
+}
+
+// Hands the input over `piece` bytes at a time, so that runs and codes are
+// cut at every place.
+struct PieceSource {
+    std::string_view Text;
+    std::size_t Piece;
+};
+
+long ReadPiece(void* context, char* block, std::size_t capacity, int&)
+{
+    auto& source = *static_cast<PieceSource*>(context);
+    std::size_t count = source.Text.copy(block, std::min(capacity, source.Piece));
+    source.Text.remove_prefix(count);
+    return static_cast<long>(count);
+}
+
+// The rows of a text laid out `width` columns wide, read `piece` bytes at a time.
+Grid LayOut(std::string_view text, int width, std::size_t piece = 4096)
+{
+    Grid grid;
+    Screen screen = MakeScreen(width, {Collect, &grid});
+    FailureLatch latch;
+    PieceSource source{text, piece};
+    std::vector<char> block(piece);
+    InputStream input = SourceInput({ReadPiece, &source}, block.data(), block.size(), latch);
+    OutputStream output = SinkOutput({Discard, nullptr}, nullptr, 0, latch);
+    PlayStream(input, output, screen);
+    ClearScreen(screen);
+    return grid;
+}
+
+std::vector<std::string> Characters(const Grid& grid)
+{
+    std::vector<std::string> rows;
+    for (const auto& row : grid) {
+        std::string text;
+        for (const Cell& cell : row)
+            text += static_cast<char>(cell.Char);
+        rows.push_back(text);
+    }
+    return rows;
+}
+
+// Each cell's colours as the code that sets them: the background digit,
+// 8 to F for blinking cells, then the foreground digit.
+std::vector<std::string> Colours(const Grid& grid)
+{
+    const char* hex = "0123456789ABCDEF";
+    std::vector<std::string> rows;
+    for (const auto& row : grid) {
+        std::string text;
+        for (const Cell& cell : row) {
+            text += hex[cell.Background + (cell.Blink ? 8 : 0)];
+            text += hex[cell.Foreground];
+        }
+        rows.push_back(text);
+    }
+    return rows;
+}
+
+struct LayoutCase {
+    const char* Name;
+    std::string Text;
+    int Width;
+    std::vector<std::string> Rows;
+};
+
+const std::vector<LayoutCase>& LayoutCases()
+{
+    static const std::vector<LayoutCase> cases = {
+        {"CrLfStartsTheNextRow", "AB\r\nCD", 4, {"AB  ", "CD  "}},
+        {"LfAloneGoesToColumnOneToo", "AB\nCD", 4, {"AB  ", "CD  "}},
+        {"CrReturnsAlongTheRow", "ABC\rx", 4, {"xBC "}},
+        {"TheLastColumnWrapsAtOnce", "ABCDE", 4, {"ABCD", "E   "}},
+        {"AFullRowAndCrLfLeaveAnEmptyRow", "ABCD\r\nE", 4, {"ABCD", "    ", "E   "}},
+        {"TabGoesToTheNextMultipleOfEight", "A\tB\tC", 24, {"A       B       C       "}},
+        {"TabPastTheLastColumnWraps", "ABCDEFGHIJ\tK", 12, {"ABCDEFGHIJ  ", "K           "}},
+        {"BackspaceStepsBack", "AB\bC", 4, {"AC  "}},
+        {"BackspaceStopsAtColumnOne", "\b\bA", 4, {"A   "}},
+        {"OtherControlsAndDelAreGlyphs", "\x01\x07\x7f\x1a", 4, {"\x01\x07\x7f "}},
+        {"HighBytesAreCells", "\xb0\xdb\xff", 4, {"\xb0\xdb\xff "}},
+        {"CursorForwardAndBack", "A\x1b[2CB\x1b[3DC", 6, {"AC B  "}},
+        {"CursorDownKeepsTheColumn", "AB\x1b[BC", 4, {"AB  ", "  C "}},
+        {"CursorUpStopsAtTheTop", "\r\nAB\x1b[9AC", 4, {"  C ", "AB  "}},
+        {"CursorForwardStopsAtTheLastColumn", "A\x1b[99CBC", 4, {"A  B", "C   "}},
+        {"CursorBackStopsAtColumnOne", "AB\x1b[99DC", 4, {"CB  "}},
+        {"PositionIsOneBased", "\x1b[2;3HA\x1b[fB\x1b[1;2fC", 4, {"BC  ", "  A "}},
+        {"PositionStopsAtTheEdges", "\x1b[1;99HA", 4, {"   A"}},
+        {"SaveAndRestore", "A\x1b[sBC\x1b[uD", 4, {"ADC "}},
+        {"EraseToTheEndOfTheRow", "ABCD\x1b[A\x1b[2C\x1b[K", 4, {"AB  "}},
+        {"EraseToTheStartAndAll", "ABCD\x1b[A\x1b[C\x1b[1K\r\nEF\x1b[2K", 4, {"  CD", "    "}},
+        {"UnknownSequencesAreDropped", "A\x1b[?25hB\x1b[1;2xC\x1b(0D\x1b" "7E\x1b[2 qF", 8, {"ABCDEF  "}},
+        {"AControlEndsASequenceAndShows", "A\x1b[1\x01" "B", 4, {"A\x01" "B "}},
+        {"ClearAtTheStartChangesNothing", "@CLS@AB", 4, {"AB  "}},
+        {"ClearAfterTextStartsANewScreenBelow", "AB\r\nCD@CLS@EF", 4, {"AB  ", "CD  ", "EF  "}},
+        {"ClearByTheSequenceToo", "AB\x1b[2JC\x1b[JD", 4, {"AB  ", "CD  "}},
+        {"BlankRowsAfterTheLastWrittenAreNotShown", "AB\r\n\r\n\r\n", 4, {"AB  "}},
+        {"BlankRowsBeforeAreShown", "\r\n\r\nAB", 4, {"    ", "    ", "AB  "}},
+        {"CodesThatAreNotCodesAreText", "@ZZ@@G1x@", 9, {"@ZZ@@G1x "}},
+        {"CtrlZEndsTheText", "AB\x1a" "CD", 4, {"AB  "}},
+        {"WidthOne", "AB\r\nC", 1, {"A", "B", " ", "C"}},
+    };
+    return cases;
+}
+
+class LayoutRules : public testing::TestWithParam<LayoutCase> {};
+
+TEST_P(LayoutRules, GiveTheGrid)
+{
+    EXPECT_EQ(Characters(LayOut(GetParam().Text, GetParam().Width)), GetParam().Rows);
+}
+
+TEST_P(LayoutRules, AreTheSameReadInPiecesOfEverySize)
+{
+    Grid whole = LayOut(GetParam().Text, GetParam().Width);
+    for (std::size_t piece = 1; piece <= GetParam().Text.size(); ++piece)
+        EXPECT_EQ(LayOut(GetParam().Text, GetParam().Width, piece), whole) << "pieces of " << piece;
+}
+
+INSTANTIATE_TEST_SUITE_P(Screen, LayoutRules, testing::ValuesIn(LayoutCases()),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+struct ColourCase {
+    const char* Name;
+    std::string Text;
+    std::string Cells; // each cell of the one row, as its code's two digits
+};
+
+class ColourRules : public testing::TestWithParam<ColourCase> {};
+
+TEST_P(ColourRules, GiveTheCells)
+{
+    Grid grid = LayOut(GetParam().Text, 4);
+    ASSERT_EQ(grid.size(), 1u);
+    EXPECT_EQ(Colours(grid)[0], GetParam().Cells);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screen, ColourRules,
+                         testing::ValuesIn(std::vector<ColourCase>{
+                             {"NothingWrittenIsGreyOnBlack", "A", "07070707"},
+                             {"ACodeSetsBothColours", "@1F@A@4e@B", "1F4E0707"},
+                             {"ABrightBackgroundBlinks", "@9E@A", "9E070707"},
+                             {"SgrColoursInPcOrder", "\x1b[31;44mA\x1b[33;46mB", "14360707"},
+                             {"BoldBrightensTheForeground", "\x1b[1;34mA\x1b[22mB", "09010707"},
+                             {"BlinkOnAndOff", "\x1b[5;32mA\x1b[25mB", "82020707"},
+                             {"ResetAndDefaults", "\x1b[1;5;31;41mA\x1b[mB\x1b[31;41m\x1b[39;49mC", "CC070707"},
+                             {"ReverseSwapsTheColours", "\x1b[31;44mA\x1b[7mB\x1b[27mC", "14411407"},
+                             {"ReverseBrightensWhatItShows", "\x1b[1;7mA", "78070707"},
+                             {"ACodeTakesNoBoldFromBefore", "\x1b[1;7m@12@A", "12070707"},
+                             {"SgrActsOnACodesColours", "@12@\x1b[1mA", "1A070707"},
+                             {"EraseTakesTheCurrentColours", "@1F@A\x1b[K", "1F1F1F1F"},
+                             {"ColoursOutlastAClear", "@1F@@CLS@B", "1F070707"},
+                         }),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(ScreenWindow, RowsThatScrollAboveItAreFinalAndWrittenAtOnce)
+{
+    Grid grid;
+    Screen screen = MakeScreen(4, {Collect, &grid});
+    std::string text;
+    for (int line = 0; line < 30; ++line)
+        text += "L" + std::to_string(line / 10) + std::to_string(line % 10) + "\r\n";
+    for (char c : text)
+        PutByte(screen, static_cast<unsigned char>(c));
+    // 30 rows and the cursor on a 31st: the first six have left the window.
+    EXPECT_EQ(grid.size(), 6u);
+    EXPECT_EQ(Characters(grid).back(), "L05 ");
+}
+
+TEST(ScreenWindow, TheCursorMovesWithinIt)
+{
+    std::string text;
+    for (int line = 0; line < 30; ++line)
+        text += "L" + std::to_string(line / 10) + std::to_string(line % 10) + (line < 29 ? "\r\n" : "");
+    std::vector<std::string> rows = Characters(LayOut(text + "\r\x1b[40AX\x1b[99BY\x1b[1;4HZ", 4));
+    ASSERT_EQ(rows.size(), 30u);
+    EXPECT_EQ(rows[4], "L04 ");
+    EXPECT_EQ(rows[5], "X05Z"); // the window's top row: the first that the cursor can reach
+    EXPECT_EQ(rows[29], "LY9 ");
+}
+
+TEST(ScreenWindow, AThousandColumnsWrapAfterTheLast)
+{
+    std::vector<std::string> rows = Characters(LayOut(std::string(1000, 'A') + "B\x1b[1;999HC", WidestScreen));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], std::string(998, 'A') + "CA");
+    EXPECT_EQ(rows[1], "B" + std::string(999, ' '));
+}
+
+std::string TerminalRow(std::vector<Cell> cells, RowStyle style)
+{
+    std::string text(TerminalRowRoom(static_cast<int>(cells.size())), '\0');
+    text.resize(FormatTerminalRow(cells.data(), static_cast<int>(cells.size()), style, text.data()));
+    return text;
+}
+
+constexpr Cell Grey(unsigned char c)
+{
+    return {c, 7, 0, false};
+}
+
+TEST(TerminalRows, NameEachChangeOfColoursAndEndWithAReset)
+{
+    std::vector<Cell> cells = {Grey('A'), {'B', 15, 1, false}, {'C', 15, 1, false}, {'D', 4, 0, true}, Grey(' ')};
+    EXPECT_EQ(TerminalRow(cells, {}), "A\x1b[0;1;44mBC\x1b[0;5;31mD\x1b[0m\r\n");
+    EXPECT_EQ(TerminalRow(cells, {.Ice = true}), "A\x1b[0;1;44mBC\x1b[0;31;100mD\x1b[0m\r\n");
+    EXPECT_EQ(TerminalRow({Grey('A'), {'B', 4, 0, true}}, {.Vga = true}),
+              "\x1b[0;38;2;170;170;170;48;2;0;0;0mA\x1b[0;5;38;2;170;0;0;48;2;0;0;0mB\x1b[0m\r\n");
+    EXPECT_EQ(TerminalRow({{'B', 4, 0, true}}, {.Vga = true, .Ice = true}),
+              "\x1b[0;38;2;170;0;0;48;2;85;85;85mB\x1b[0m\r\n");
+}
+
+TEST(TerminalRows, DropTrailingBlanksOnBlackOnly)
+{
+    EXPECT_EQ(TerminalRow({Grey('A'), Grey(' '), Grey(' ')}, {}), "A\r\n");
+    EXPECT_EQ(TerminalRow({Grey(' '), Grey(' ')}, {}), "\r\n");
+    EXPECT_EQ(TerminalRow({Grey('A'), {' ', 7, 1, false}}, {}), "A\x1b[0;44m \x1b[0m\r\n");
+    // Under --ice a blinking blank shows a background of dark grey.
+    EXPECT_EQ(TerminalRow({{' ', 7, 0, true}}, {.Ice = true}), "\x1b[0;100m \x1b[0m\r\n");
+}
+
+TEST(TerminalRows, WriteCodePage437OrUtf8)
+{
+    std::vector<Cell> cells = {Grey(0xDB), Grey(0x01), Grey(0x7F), Grey('<')};
+    EXPECT_EQ(TerminalRow(cells, {}), "\xdb\x01\x7f<\r\n");
+    EXPECT_EQ(TerminalRow(cells, {.Utf8 = true}), "\u2588\u263a\u2302<\r\n");
+}
+
+std::string HtmlRow(std::vector<Cell> cells, bool ice = false)
+{
+    std::string text(HtmlRowRoom(static_cast<int>(cells.size())), '\0');
+    text.resize(FormatHtmlRow(cells.data(), static_cast<int>(cells.size()), ice, text.data()));
+    return text;
+}
+
+TEST(HtmlRows, ShareOneElementForEachRunOfColours)
+{
+    std::vector<Cell> cells = {Grey('A'), {'B', 15, 1, false}, {'C', 15, 1, false}, {'D', 4, 0, true}, Grey(' ')};
+    EXPECT_EQ(HtmlRow(cells), "A<span class=\"f15 b1\">BC</span><span class=\"f4 k\">D</span> \n");
+    EXPECT_EQ(HtmlRow(cells, true), "A<span class=\"f15 b1\">BC</span><span class=\"f4 b8\">D</span> \n");
+}
+
+TEST(HtmlRows, WriteMarkupCharactersAsText)
+{
+    std::vector<Cell> cells;
+    for (unsigned char c : std::string("<a href=\"x\">&amp;'\x01\x7f\xdb"))
+        cells.push_back(Grey(c));
+    EXPECT_EQ(HtmlRow(cells), "&lt;a href=\"x\"&gt;&amp;amp;'\u263a\u2302\u2588\n");
+}
+
+std::size_t Append(void* context, const char* data, std::size_t size, int&)
+{
+    static_cast<std::string*>(context)->append(data, size);
+    return size;
+}
+
+TEST(HtmlPage, TitleIsText)
+{
+    std::string page;
+    FailureLatch latch;
+    char block[256];
+    OutputStream output = SinkOutput({Append, &page}, block, sizeof block, latch);
+    WritePageStart(output, PageTitle("</title><script>&\x01\xff\xc3\xa9"));
+    DrainOutput(output);
+    EXPECT_NE(page.find("<title>&lt;/title&gt;&lt;script&gt;&amp;\uFFFD\uFFFD\u00e9</title>"), std::string::npos);
+}
+
+} // namespace
+} // namespace at2ansi
