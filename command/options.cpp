@@ -81,7 +81,8 @@ constexpr OptionRow Rows[] = {
          line.Record.Write = true;
          return true;
      }},
-    {0, "title", "T", "the title of the record that --sauce writes, 35 characters at most", "",
+    {0, "title", "T", "the title of the SAUCE record that --sauce writes and of the --html page, 35 characters at most",
+     "",
      [](CommandLine& line, std::string_view value) {
          line.Record.Title = value;
          return true;
