@@ -137,7 +137,6 @@ std::string FileName(std::string_view path)
 // of a file before the text, or taken from the last bytes of a pipe once
 // it has ended.
 struct InputRecord {
-    bool Wanted = false;
     bool AtFileEnd = false;
     TailKeeper Keeper;
     Sauce Record;
@@ -211,8 +210,8 @@ int RunConversion(HostFile& inputFile, HostFile& outputFile, const CommandLine& 
     static char inputBlock[FileBlockSize];
     static InputRecord record;
     const SauceRequest& asked = line.Record;
-    record.Wanted = asked.Show || asked.Write || LaysOut(line.Options);
-    record.AtFileEnd = record.Wanted && HasReadableEnd(inputFile);
+    bool recordWanted = asked.Show || asked.Write || LaysOut(line.Options);
+    record.AtFileEnd = recordWanted && HasReadableEnd(inputFile);
     InputSource source = FileSource(inputFile);
     // A pipe's record comes too late to shape a layout: it is kept for the rest.
     if ((asked.Show || asked.Write) && !record.AtFileEnd) {
