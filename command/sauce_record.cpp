@@ -102,7 +102,8 @@ InputSource KeepingTail(TailKeeper& keeper)
 
 std::string_view KeptTail(const TailKeeper& keeper)
 {
-    return {keeper.Tail, keeper.Length};
+    std::size_t kept = std::min(keeper.Length, MostSauceBytes);
+    return {keeper.Tail + keeper.Length - kept, kept};
 }
 
 void ReadRestOfInput(InputStream& input)
