@@ -121,7 +121,9 @@ AT2ANSI_API int at2ansi_finish_into(at2ansi_converter* converter, char* buffer, 
  * end: text fields are fixed arrays of code page 437 bytes ending with a NUL
  * (without their padding when read, padded when written), and struct_size,
  * which at2ansi_sauce_init sets, tells the library which layout the caller
- * was built with. It is the layout of at2ansi::Sauce in C++. */
+ * was built with. It is the layout of at2ansi::Sauce in C++. With room for
+ * every comment line it takes some 16 KiB: static or heap storage suits it
+ * better than a small stack. */
 typedef struct at2ansi_sauce {
     uint32_t struct_size;  /* sizeof(at2ansi_sauce) */
     char version[3];       /* "00" */
