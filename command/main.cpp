@@ -271,7 +271,7 @@ int RunConversion(HostFile& inputFile, HostFile& outputFile, const CommandLine& 
         CloseOutput(outputFile, pipeline, false);
         return FailureStatus;
     }
-    // Found before the sandbox, which keeps the time zone's files out of reach.
+    // Found before the sandbox, where the clock may be out of reach.
     std::string today = asked.Write ? Today() : std::string();
 
     EnterSandbox();

@@ -1,9 +1,10 @@
 #include "sauce_record.hpp"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <limits>
 
 namespace at2ansi {
@@ -166,16 +167,19 @@ void ShapeLayout(const Sauce* record, const GivenFields& given, int width, Optio
 
 std::string Today()
 {
-    std::time_t now = std::time(nullptr);
+    using namespace std::chrono;
+    auto now = floor<seconds>(system_clock::now());
     if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
         char* end = nullptr;
-        long long seconds = std::strtoll(epoch, &end, 10);
-        if (*epoch != '\0' && *end == '\0' && seconds >= 0)
-            now = static_cast<std::time_t>(seconds);
+        long long given = std::strtoll(epoch, &end, 10);
+        if (*epoch != '\0' && *end == '\0' && given >= 0)
+            now = sys_seconds(seconds(given));
     }
-    char day[16] = "";
-    if (const std::tm* utc = std::gmtime(&now))
-        std::strftime(day, sizeof day, "%Y%m%d", utc);
+    // Worked out from the count of days, so that no time zone file is read.
+    year_month_day date(floor<days>(now));
+    char day[16];
+    std::snprintf(day, sizeof day, "%04d%02u%02u", static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+                  static_cast<unsigned>(date.day()));
     return day;
 }
 
