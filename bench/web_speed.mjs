@@ -9,17 +9,28 @@
 // median of the runs' ratios: whole against the file, pieces against
 // /dev/null.
 //
+// Then the module's web page (`html`) against ansi_up, a library that turns
+// ANSI text into HTML, on the same screens: ansi_up takes the command's
+// default ANSI output of each (as a string, made before the clock starts),
+// the module the screen itself, both in pieces of 64 KiB whose results are
+// dropped. Speeds are in MB/s of the screen, so both are on one basis; the
+// ratio is the module's over ansi_up's.
+//
 //   node bench/web_speed.mjs [MEBIBYTES [RUNS]]     (defaults: 64 and 5)
 //
 // AT2ANSI_COMMAND names the native command (by default build/at2ansi); the
-// module is web/at2ansi.js, built with web/build.sh.
+// module is web/at2ansi.js, built with web/build.sh, and ansi_up comes with
+// the package's devDependencies (npm ci in web/).
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import { performance } from 'node:perf_hooks';
 import { convert, Converter } from '../web/at2ansi.js';
+
+const { AnsiUp } = await import(pathToFileURL(createRequire(new URL('../web/package.json', import.meta.url)).resolve('ansi_up')));
 
 const root = fileURLToPath(new URL('../', import.meta.url));
 const command = process.env.AT2ANSI_COMMAND || `${root}build/at2ansi`;
@@ -75,9 +86,15 @@ function BoxArt(size) {
   return bytes;
 }
 
-// Where the comparison of HTML output with ansi_up's goes, once the module
-// writes HTML: a row of this table with { html: true } beside one that times
-// ansi_up on the command's ANSI output of the same screen.
+// The board's welcome screen, clears and all, over and over.
+function Welcome(size) {
+  const screen = readFileSync(`${root}examples/welcome.txt`);
+  const bytes = new Uint8Array(size);
+  for (let length = 0; length < size; length += screen.length)
+    bytes.set(screen.subarray(0, size - length), length);
+  return bytes;
+}
+
 const Rows = [
   { input: 'plain', make: Plain, flags: [], options: {} },
   { input: 'code-dense', make: CodeDense, flags: [], options: {} },
@@ -91,17 +108,32 @@ function Seconds(work) {
   return (performance.now() - start) / 1000;
 }
 
+const PieceSize = 65536;
+
 function Median(values) {
   return [...values].sort((a, b) => a - b)[values.length >> 1];
 }
 
 function InPieces(bytes, options) {
   const converter = new Converter(options);
-  for (let start = 0; start < bytes.length; start += 65536)
-    converter.push(bytes.subarray(start, start + 65536));
+  for (let start = 0; start < bytes.length; start += PieceSize)
+    converter.push(bytes.subarray(start, start + PieceSize));
   converter.finish();
   converter.free();
 }
+
+function AnsiUpInPieces(text) {
+  const converter = new AnsiUp();
+  for (let start = 0; start < text.length; start += PieceSize)
+    converter.ansi_to_html(text.slice(start, start + PieceSize));
+}
+
+const HtmlRows = [
+  { input: 'welcome', make: Welcome },
+  { input: 'code-dense', make: CodeDense },
+  { input: 'box art', make: BoxArt },
+  { input: 'plain', make: Plain },
+];
 
 const folder = mkdtempSync(join(tmpdir(), 'at2ansi-web-speed-'));
 try {
@@ -129,6 +161,25 @@ try {
     const ratio = (seconds, to) => Median(seconds.map((time, run) => to[run] / time)).toFixed(2);
     Line(input, flags.join(' ') || '-', [speed(toFile), speed(toNull), speed(whole), speed(pieces),
       ratio(whole, toFile), ratio(pieces, toNull)]);
+  }
+
+  console.log(`\nweb pages, in ${PieceSize >> 10} KiB pieces; MB/s of the screen`);
+  const HtmlLine = (input, cells) => console.log(input.padEnd(11) + cells.map(cell => cell.padStart(12)).join(''));
+  HtmlLine('input', ['ansi_up', 'module html', 'ratio']);
+  for (const { input, make } of HtmlRows) {
+    const bytes = make(size);
+    const path = join(folder, 'input');
+    writeFileSync(path, bytes);
+    const ansi = execFileSync(command, ['-q', path], { maxBuffer: 1 << 30 }).toString('latin1');
+    AnsiUpInPieces(ansi.slice(0, 1 << 20)); // both warmed
+    InPieces(bytes.subarray(0, 1 << 20), { html: true });
+    const ansiUp = [], module = [];
+    for (let run = 0; run < runs; ++run) {
+      ansiUp.push(Seconds(() => AnsiUpInPieces(ansi)));
+      module.push(Seconds(() => InPieces(bytes, { html: true })));
+    }
+    const speed = seconds => (size / 1e6 / Median(seconds)).toFixed(0);
+    HtmlLine(input, [speed(ansiUp), speed(module), Median(module.map((time, run) => ansiUp[run] / time)).toFixed(1)]);
   }
 } finally {
   rmSync(folder, { recursive: true, force: true });

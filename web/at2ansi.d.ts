@@ -22,11 +22,34 @@ export interface Options {
    * black and ends with a reset.
    */
   vga?: boolean;
+  /**
+   * The screen as a PC showed it, as a complete, self-contained web page in
+   * UTF-8 (the command's `--html`): real text in the VGA colours, 25 rows in
+   * view, 80 columns unless `width` says otherwise. The page's title is
+   * "screen"; the C library takes none other.
+   */
+  html?: boolean;
+  /**
+   * The screen as a PC showed it, this many columns wide, 1 to 1000 (the
+   * command's `-w`). Without `html`, it is written row by row, each row with
+   * its colours and a line break and no cursor movement. A width that is
+   * not a whole number of 1 or more, or above 1000, throws an `Error`.
+   */
+  width?: number;
+  /**
+   * Of a laid-out screen (`html` or `width`), blinking cells shown on the
+   * bright form of their background instead of blinking (the command's
+   * `--ice`); it changes nothing else.
+   */
+  ice?: boolean;
 }
 
 /**
- * Converts a whole text into ANSI (ECMA-48) bytes.
- * @throws {Error} on options that are not known or not booleans, on an input
+ * Converts a whole text into ANSI (ECMA-48) bytes, or the web page's under
+ * `html`.
+ * @throws {Error} on options that are not known or not booleans, on a width
+ * that is not one of 1 to 1000 (above 1000, with the C library's message
+ * `at2ansi: a flag or a width that this version does not know`), on an input
  * that is neither a `Uint8Array` nor a string of bytes, and with the C
  * library's message (such as `at2ansi: out of memory`) when it fails.
  */
@@ -40,7 +63,7 @@ export function convert(input: Input, options?: Options): Uint8Array;
  * then. Any use after `free()` throws an `Error`.
  */
 export class Converter {
-  /** @throws {Error} on options that are not known or not booleans. */
+  /** @throws {Error} on options that are not known or not booleans, and on a width not of 1 to 1000. */
   constructor(options?: Options);
   /** Converts the next piece; what may begin a code is held back for the next. */
   push(piece: Input): Uint8Array;

@@ -5,17 +5,24 @@ import LoadAt2ansi from './at2ansi-wasm.js';
 
 const wasm = await LoadAt2ansi();
 
-// The C interface's flag for each option.
+// The C interface's flag for each option that is true or false; `width` is
+// the other option, at2ansi_open's own argument.
 const OptionFlags = {
   utf8: 1, // AT2ANSI_UTF8
   vga: 2, // AT2ANSI_VGA
+  html: 4, // AT2ANSI_HTML
+  ice: 8, // AT2ANSI_ICE
 };
 
 const NoMemory = 1; // AT2ANSI_NO_MEMORY
 
 // Text goes through the module in stretches of at most this many bytes, so
 // that a large text takes no more of the module's memory than a small one.
+// A laid-out screen may turn one byte into rows, and its stretches are
+// shortened until the room for their output fits in RoomBudget bytes; not
+// further, as every call also costs a fixed share (80 columns get 16 KiB).
 const StretchSize = 1 << 16;
+const RoomBudget = 16 << 20;
 
 export const version = wasm.UTF8ToString(wasm._at2ansi_version());
 
@@ -28,11 +35,26 @@ function Check(error) {
     Fail(wasm.UTF8ToString(wasm._at2ansi_error_message(error)));
 }
 
-function FlagsOf(options = {}) {
+// Whether a width is one the C interface may take is its to say; here it
+// must only be a count of columns, which at2ansi_open's unsigned can hold.
+function WidthOf(value) {
+  if (value === undefined)
+    return 0;
+  if (!Number.isInteger(value) || value < 1)
+    Fail("the option 'width' must be a whole number of columns, 1 or more");
+  return Math.min(value, 0xffffffff);
+}
+
+function ChoicesOf(options = {}) {
   if (options === null || typeof options !== 'object')
     Fail('the options must be an object');
   let flags = 0;
+  let width = 0;
   for (const [name, value] of Object.entries(options)) {
+    if (name === 'width') {
+      width = WidthOf(value);
+      continue;
+    }
     if (!Object.hasOwn(OptionFlags, name))
       Fail(`unknown option '${name}'`);
     if (value !== undefined && typeof value !== 'boolean')
@@ -40,7 +62,7 @@ function FlagsOf(options = {}) {
     if (value)
       flags |= OptionFlags[name];
   }
-  return flags;
+  return { flags, width };
 }
 
 // A string stands for bytes one character each, as a latin1 decoding of a
@@ -99,33 +121,47 @@ function Concatenate(pieces) {
   return whole;
 }
 
+function Room(converter, size) {
+  return wasm._at2ansi_bound(converter, size) >>> 0;
+}
+
+// How many bytes of a text the converter takes at a time.
+function StretchOf(converter) {
+  let size = StretchSize;
+  while (size > 1 && Room(converter, size) > RoomBudget)
+    size >>= 1;
+  return size;
+}
+
 // Adds the converted pieces of `bytes` to `pieces`.
-function ConvertPiece(converter, bytes, pieces) {
-  for (let start = 0; start < bytes.length; start += StretchSize) {
-    const stretch = bytes.subarray(start, start + StretchSize);
-    const room = wasm._at2ansi_bound(converter, stretch.length) >>> 0;
+function ConvertPiece({ pointer: converter, stretchSize }, bytes, pieces) {
+  for (let start = 0; start < bytes.length; start += stretchSize) {
+    const stretch = bytes.subarray(start, start + stretchSize);
+    const room = Room(converter, stretch.length);
     pieces.push(RunOnModule(stretch, room, (input, output, room, written) =>
       wasm._at2ansi_convert_into(converter, input, stretch.length, output, room, written)));
   }
   return pieces;
 }
 
-function Finish(converter, pieces) {
-  const room = wasm._at2ansi_bound(converter, 0) >>> 0;
+function Finish({ pointer: converter }, pieces) {
+  const room = Room(converter, 0);
   pieces.push(RunOnModule(new Uint8Array(0), room, (input, output, room, written) =>
     wasm._at2ansi_finish_into(converter, output, room, written)));
   return pieces;
 }
 
+// The converter in the module, with the size of the stretches it takes.
 function NewConverter(options) {
-  const converter = wasm._at2ansi_new(FlagsOf(options));
-  if (!converter)
-    Check(NoMemory);
-  return converter;
+  const { flags, width } = ChoicesOf(options);
+  const made = Scratch(4);
+  Check(wasm._at2ansi_open(flags, width, made));
+  const converter = wasm.HEAPU32[made >> 2];
+  return { pointer: converter, stretchSize: StretchOf(converter) };
 }
 
 // Converters that were dropped without free() are freed once collected.
-const Unfreed = new FinalizationRegistry(converter => wasm._at2ansi_free(converter));
+const Unfreed = new FinalizationRegistry(({ pointer }) => wasm._at2ansi_free(pointer));
 
 export class Converter {
   #converter;
@@ -147,8 +183,8 @@ export class Converter {
     if (!this.#converter)
       return;
     Unfreed.unregister(this);
-    wasm._at2ansi_free(this.#converter);
-    this.#converter = 0;
+    wasm._at2ansi_free(this.#converter.pointer);
+    this.#converter = null;
   }
 
   #Live() {
@@ -164,6 +200,6 @@ export function convert(input, options) {
   try {
     return Concatenate(Finish(converter, ConvertPiece(converter, bytes, [])));
   } finally {
-    wasm._at2ansi_free(converter);
+    wasm._at2ansi_free(converter.pointer);
   }
 }

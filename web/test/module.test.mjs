@@ -1,5 +1,7 @@
 // The web build against the native command: for every text of the corpus and
-// every set of options, the same bytes, whole or in pieces of any size.
+// every set of options, the same bytes, whole or in pieces of any size (of
+// every size up to the text's for the corpus, a spread of sizes for a long
+// text).
 // AT2ANSI_COMMAND names the native command (by default build/at2ansi).
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -7,12 +9,29 @@ import { readFileSync, readdirSync } from 'node:fs';
 import { convert, Converter, version } from '../at2ansi.js';
 import { Native, root } from './native.mjs';
 
+// Each set of the command's options beside the module's; the layouts' at
+// their narrowest and widest too.
 const OptionSets = [
-  { flags: [], options: {} },
-  { flags: ['-u'], options: { utf8: true } },
-  { flags: ['--vga'], options: { vga: true } },
-  { flags: ['-u', '--vga'], options: { utf8: true, vga: true } },
-];
+  ['', {}],
+  ['-u', { utf8: true }],
+  ['--vga', { vga: true }],
+  ['-u --vga', { utf8: true, vga: true }],
+  ['--ice', { ice: true }],
+  ['--html', { html: true }],
+  ['--html -u', { html: true, utf8: true }],
+  ['--html --ice', { html: true, ice: true }],
+  ['--html --vga', { html: true, vga: true }],
+  ['--html --ice --vga', { html: true, ice: true, vga: true }],
+  ['--html -w 132', { html: true, width: 132 }],
+  ['--html -w 1', { html: true, width: 1 }],
+  ['--html -w 1000 --ice', { html: true, width: 1000, ice: true }],
+  ['-w 80', { width: 80 }],
+  ['-w 132 -u', { width: 132, utf8: true }],
+  ['-w 80 --vga --ice', { width: 80, vga: true, ice: true }],
+  ['-w 80 -u --vga --ice', { width: 80, utf8: true, vga: true, ice: true }],
+  ['-w 1', { width: 1 }],
+  ['-w 1000 -u', { width: 1000, utf8: true }],
+].map(([flags, options]) => ({ flags: flags ? flags.split(' ') : [], options }));
 
 // Screens made of what the conversion finds hard: at-signs, hex digits and
 // the letters of a clear, broken codes, line ends and bytes above 127.
@@ -71,16 +90,25 @@ for (const { flags, options } of OptionSets) {
       const expected = Native(bytes, flags);
       assert.ok(expected.equals(convert(bytes, options)), 'whole');
       const converter = new Converter(options);
-      assert.ok(expected.equals(InPieces(converter, bytes, 1_000_003)), 'in pieces');
+      for (const size of [4093, 65537, 1_000_003])
+        assert.ok(expected.equals(InPieces(converter, bytes, size)), `pieces of ${size}`);
       converter.free();
     });
   });
 }
 
 describe('errors', () => {
+  // The C interface's message, for a width that it refuses.
+  const Unknown = 'at2ansi: a flag or a width that this version does not know';
+  const NotColumns = "at2ansi: the option 'width' must be a whole number of columns, 1 or more";
   const cases = [
-    ['an unknown option', () => convert('x', { html: true }), "at2ansi: unknown option 'html'"],
+    ['an unknown option', () => convert('x', { colour: true }), "at2ansi: unknown option 'colour'"],
     ['an option that is not a boolean', () => new Converter({ utf8: 1 }), "at2ansi: the option 'utf8' must be true or false"],
+    ['a width beyond the widest screen', () => convert('x', { width: 1001 }), Unknown],
+    ['a width beyond what an unsigned holds', () => new Converter({ width: 2 ** 32 + 80 }), Unknown],
+    ['a width of 0', () => convert('x', { width: 0 }), NotColumns],
+    ['a width that is not whole', () => convert('x', { width: 80.5 }), NotColumns],
+    ['a width that is a string', () => new Converter({ width: '80' }), NotColumns],
     ['options that are not an object', () => convert('x', 'utf8'), 'at2ansi: the options must be an object'],
     ['options that are null', () => convert('x', null), 'at2ansi: the options must be an object'],
     ['an input that is neither bytes nor a string', () => convert([64]), 'at2ansi: the input must be a Uint8Array or a string'],
@@ -100,7 +128,8 @@ describe('errors', () => {
   });
 
   test('options left undefined are off', () => {
-    assert.equal(Latin1(convert('@1F@', { utf8: undefined, vga: undefined })), Latin1(convert('@1F@')));
+    const off = { utf8: undefined, vga: undefined, html: undefined, ice: undefined, width: undefined };
+    assert.equal(Latin1(convert('@1F@', off)), Latin1(convert('@1F@')));
   });
 });
 

@@ -105,6 +105,9 @@ describe('the page in chromium', () => {
         saved: Array.from(saved),
         name: save.download,
         href: save.href,
+        label: save.textContent,
+        painted: !document.getElementById('screen').hidden,
+        framed: !document.getElementById('page').hidden,
         status: document.getElementById('status').textContent,
         title: title && { color: getComputedStyle(title).color, background: getComputedStyle(title).backgroundColor },
         blinking: [...document.querySelectorAll('#screen .blink')].map(run => run.textContent).join('|'),
@@ -131,6 +134,85 @@ describe('the page in chromium', () => {
     assert.deepEqual(Buffer.from(both.saved), Native(bytes, ['-u', '--vga']));
     assert.equal(both.text, plain.text);
     assert.deepEqual(both.title, plain.title);
+  });
+
+  // What the frame shows once it shows the page `html`: its title, the
+  // title run's colours and the runs that blink.
+  async function Framed(html) {
+    const expected = await page.evaluate(html => new DOMParser().parseFromString(html, 'text/html').body.innerHTML, html);
+    const frame = page.frames().find(frame => frame !== page.mainFrame());
+    await frame.waitForFunction(expected => document.body?.innerHTML === expected, {}, expected);
+    return frame.evaluate(() => {
+      const title = [...document.querySelectorAll('span')].find(run => run.textContent.includes('THE HARBOUR'));
+      const blinking = [...document.querySelectorAll('span')].filter(run => getComputedStyle(run).animationName === 'blink');
+      return {
+        origin,
+        title: document.title,
+        colours: { color: getComputedStyle(title).color, background: getComputedStyle(title).backgroundColor },
+        blinking: blinking.map(run => run.textContent).join('|'),
+      };
+    });
+  }
+
+  // Sets the width field as a user does, who types and leaves it.
+  async function SetWidth(value) {
+    await page.$eval('#width', (field, value) => {
+      field.value = value;
+      field.dispatchEvent(new Event('change'));
+    }, value);
+  }
+
+  test('as a web page the screen is shown in a sandbox, and saved as the command writes it', async () => {
+    await Open('web/index.html');
+    const bytes = readFileSync(welcome);
+    await (await page.$('#file')).uploadFile(welcome);
+    const plain = await Result();
+    assert.equal(plain.label, 'Save .ans');
+
+    await page.click('[data-option="html"]');
+    const html = await Result(plain.href);
+    const expected = Native(bytes, ['--html']);
+    assert.deepEqual(Buffer.from(html.saved), expected);
+    assert.deepEqual([html.name, html.label, html.painted, html.framed], ['welcome.html', 'Save .html', false, true]);
+    // An empty sandbox: no scripts, and an origin of its own.
+    assert.equal(await page.$eval('#page', frame => frame.getAttribute('sandbox')), '');
+    assert.equal(await page.$eval('#page', frame => frame.srcdoc), expected.toString('utf8'));
+    const shown = await Framed(expected.toString('utf8'));
+    assert.deepEqual(shown, {
+      origin: 'null',
+      title: 'screen',
+      colours: { color: 'rgb(255, 255, 255)', background: 'rgb(0, 0, 170)' },
+      blinking: ' » NEW MAIL « | sysop is in ',
+    });
+
+    await page.click('[data-option="ice"]');
+    const ice = await Result(html.href);
+    assert.deepEqual(Buffer.from(ice.saved), Native(bytes, ['--html', '--ice']));
+    assert.equal((await Framed(Buffer.from(ice.saved).toString('utf8'))).blinking, '');
+
+    await SetWidth('132');
+    const wide = await Result(ice.href);
+    assert.deepEqual(Buffer.from(wide.saved), Native(bytes, ['--html', '--ice', '-w', '132']));
+    await Framed(Buffer.from(wide.saved).toString('utf8'));
+
+    // Without the page, the rows of the laid-out screen are painted.
+    await page.click('[data-option="html"]');
+    const rows = await Result(wide.href);
+    assert.deepEqual(Buffer.from(rows.saved), Native(bytes, ['--ice', '-w', '132']));
+    assert.deepEqual([rows.name, rows.label, rows.painted, rows.framed], ['welcome.ans', 'Save .ans', true, false]);
+    assert.equal(rows.text, Shown(Native(bytes, ['-u', '--ice', '-w', '132'])));
+    assert.equal(rows.blinking, '');
+    assert.deepEqual(rows.title, plain.title);
+  });
+
+  test('a width that the library refuses is said, and nothing is offered to save', async () => {
+    await Open('web/index.html');
+    await (await page.$('#file')).uploadFile(welcome);
+    await Result();
+    await SetWidth('1001');
+    await page.waitForFunction(() => document.getElementById('save').hidden);
+    assert.equal(await page.$eval('#status', status => status.textContent),
+      'at2ansi: a flag or a width that this version does not know');
   });
 
   test('a dropped screen is converted, and a clear empties the screen', async () => {

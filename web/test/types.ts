@@ -3,6 +3,7 @@
 import { convert, Converter, version, type Options } from '../at2ansi.js';
 
 const options: Options = { utf8: true, vga: false };
+const page: Uint8Array = convert('@1F@Welcome', { html: true, ice: true, width: 132 });
 const whole: Uint8Array = convert('@1F@Welcome', options);
 const fromBytes: Uint8Array = convert(new Uint8Array([64]));
 const converter = new Converter({ vga: true });
@@ -11,7 +12,11 @@ converter.free();
 const named: string = version;
 
 // @ts-expect-error an option that does not exist
-convert('x', { html: true });
+convert('x', { colour: true });
+// @ts-expect-error a width is a number of columns
+convert('x', { width: '80' });
+// @ts-expect-error iCE is a boolean
+new Converter({ ice: 'on' });
 // @ts-expect-error options are booleans
 new Converter({ utf8: 1 });
 // @ts-expect-error the input is bytes or a string
@@ -19,4 +24,4 @@ convert([64]);
 // @ts-expect-error a converted text is bytes, not a string
 const text: string = convert('x');
 
-export { whole, fromBytes, pieces, named, text };
+export { page, whole, fromBytes, pieces, named, text };
