@@ -191,6 +191,28 @@ struct Input {
     const char* Options; // empty for none
 };
 
+// Whether a program is on PATH.
+bool Found(const std::string& program)
+{
+    return std::system(("command -v " + program + " > /dev/null").c_str()) == 0;
+}
+
+// The page of --html against aha (Debian's aha) fed the default output of
+// the same screen, the way a page is made without the layout.
+void TimeAgainstAha(const std::string& at2ansi, const fs::path& dir, std::size_t mebibytes, int runs)
+{
+    if (!Found("aha")) {
+        std::printf("--html against aha: no aha on PATH\n");
+        return;
+    }
+    fs::path screen = dir / "input", converted = dir / "input.ans";
+    MakeInput(screen, BoxArtPiece, mebibytes << 20);
+    Time({at2ansi, screen.string(), converted.string()});
+    Pair pair = TimePair({at2ansi, "--html", screen.string(), "/dev/null"}, {"aha", "-f", converted.string()}, runs);
+    std::printf("box art --html: %.2f s, aha on its default output: %.2f s, time ratio %.3f\n", pair.Ours,
+                pair.Theirs, pair.Ratio);
+}
+
 // Every input, or with `withOptions` false those without options, which an
 // older build takes too.
 void TimeInputs(const std::string& at2ansi, const fs::path& dir, std::size_t mebibytes, int runs, bool withOptions)
@@ -199,6 +221,8 @@ void TimeInputs(const std::string& at2ansi, const fs::path& dir, std::size_t meb
         {"plain", PlainPiece, ""},      {"code-dense", DensePiece, ""},     {"worst case", WorstPiece, ""},
         {"plain", PlainPiece, "-u"},    {"code-dense", DensePiece, "-u"},   {"worst case", WorstPiece, "-u"},
         {"box art", BoxArtPiece, "-u"}, {"code-dense", DensePiece, "--vga"},
+        // The screen laid out: a web page, and rows for terminals.
+        {"box art", BoxArtPiece, "--html"}, {"box art", BoxArtPiece, "-uw80"},
     };
     std::printf("%-11s %-12s %10s %13s %9s %10s\n", "input", "options", "cat MB/s", "at2ansi MB/s", "ratio",
                 "peak KiB");
@@ -227,6 +251,13 @@ void TimeInputs(const std::string& at2ansi, const fs::path& dir, std::size_t meb
     fs::path small = dir / "small";
     MakeInput(small, DensePiece, 1u << 20);
     std::printf("peak KiB for a 1 MiB code-dense input: %ld\n", Time({at2ansi, small.string(), "/dev/null"}).PeakKibibytes);
+    if (withOptions) {
+        MakeInput(small, BoxArtPiece, 1u << 20);
+        for (const char* options : {"--html", "-uw80"})
+            std::printf("peak KiB for a 1 MiB box art input, %s: %ld\n", options,
+                        Time({at2ansi, options, small.string(), "/dev/null"}).PeakKibibytes);
+        TimeAgainstAha(at2ansi, dir, mebibytes, runs);
+    }
 }
 
 // A folder of screens converted one process each, as a shell loop does it:

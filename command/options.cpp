@@ -59,7 +59,7 @@ constexpr OptionRow Rows[] = {
      "a line break, no cursor movement, so that it shows the same in any terminal as wide, in a pager and in a file",
      "at2ansi -w 80 -u screen.txt | less -R",
      [](CommandLine& line, std::string_view value) { return TakeWidth(line, value); }},
-    {0, "ice", "", "blinking text shown on a bright background instead, for --html and -w",
+    {0, "ice", "", "blinking text shown on a bright background instead, for --html, -w and --vga",
      "at2ansi --ice --html screen.txt screen.html",
      [](CommandLine& line, std::string_view) {
          line.Options.Ice = true;

@@ -1,6 +1,7 @@
 // Converts arbitrary bytes whole, through the stream path in arbitrary
 // pieces and through the public streaming form, by default and with the
-// options, and holds every result against the plain model of the conversion.
+// options, and holds every result against the plain model of the conversion;
+// and lays them out, whole and in pieces.
 #include "tests/block_conversion.hpp"
 #include "tests/conversion_model.hpp"
 
@@ -77,6 +78,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(text, {.Utf8 = (size & 1) != 0, .Vga = (size & 2) != 0});
     bool ordinary = !std::memchr(data, '@', size) && !std::memchr(data, 26, size);
     if (ordinary && at2ansi::Convert(text) != text)
+        std::abort();
+    // The screen laid out, as a page or as rows of 1 to 200 columns: in
+    // pieces as whole.
+    at2ansi::Options laidOut{.Utf8 = (size & 1) != 0, .Vga = (size & 2) != 0, .Html = (size & 4) != 0,
+                             .Ice = (size & 8) != 0, .Width = static_cast<unsigned>(1 + size % 200)};
+    if (ConvertThroughStream(text, laidOut) != at2ansi::Convert(text, laidOut))
         std::abort();
     return 0;
 }

@@ -279,6 +279,38 @@ TEST_F(Faults, ALiveFeedIsShownAsItComes)
     EXPECT_EQ(received, "\x1b[0;1;44mhello\n\x1b[0mbye\n");
 }
 
+TEST_F(Faults, ALaidOutLiveFeedShowsEachRowThatLeavesTheWindow)
+{
+    // The 26th line pushes the first out of the 25 in view: it must come out
+    // before more is sent.
+    std::atomic<bool> firstRowShown{false};
+    bool shownBeforeTheNext = false;
+    std::string received;
+    auto feed = [&](int descriptor) {
+        std::string lines;
+        for (int line = 0; line < 26; ++line)
+            lines += "row " + std::to_string(line) + "\r\n";
+        EXPECT_GT(write(descriptor, lines.data(), lines.size()), 0);
+        for (int waited = 0; waited < 500 && !firstRowShown; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        shownBeforeTheNext = firstRowShown;
+        EXPECT_GT(write(descriptor, "end", 3), 0);
+    };
+    auto drain = [&](int descriptor) {
+        char buffer[256];
+        ssize_t count;
+        while ((count = read(descriptor, buffer, sizeof buffer)) > 0) {
+            received.append(buffer, static_cast<std::size_t>(count));
+            firstRowShown = received.find("row 0\r\n") != std::string::npos;
+        }
+    };
+    Outcome outcome = RunWithPipes({{"-w", "80"}}, Dir.Path, feed, drain);
+    EXPECT_EQ(outcome.Status, 0);
+    EXPECT_TRUE(shownBeforeTheNext);
+    EXPECT_EQ(received.substr(0, 8), "row 0\r\nr");
+    EXPECT_TRUE(received.ends_with("row 25\r\nend\r\n"));
+}
+
 // The command grows a pipe to a block where it can, and writes no more than
 // the pipe holds at once in any mode: not a block's UTF-8 forms, up to three
 // times its size, nor a long plain run handed on uncopied.

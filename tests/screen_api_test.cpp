@@ -54,6 +54,24 @@ TEST(LaidOutForms, PiecesOfEverySizeGiveTheSameBytes)
     }
 }
 
+TEST(LaidOutForms, ACtrlZEndsTheTextInPiecesToo)
+{
+    // The first Ctrl-Z is read as a code's character, and passes as one.
+    std::string text = RandomScreen(9, 300) + "@1\x1a" + RandomScreen(10, 40) + "\x1a" + RandomScreen(11, 300);
+    for (const Form& form : Forms) {
+        std::string whole = Convert(text, form.Choices);
+        EXPECT_EQ(whole, Convert(text.substr(0, text.rfind('\x1a')), form.Choices)) << form.Name;
+        for (std::size_t piece = 1; piece <= 9; ++piece) {
+            Converter converter(form.Choices);
+            std::string converted;
+            for (std::size_t at = 0; at < text.size(); at += piece)
+                converter.ConvertPiece(std::string_view(text).substr(at, piece), converted);
+            converter.Finish(converted);
+            ASSERT_EQ(converted, whole) << form.Name << ", pieces of " << piece;
+        }
+    }
+}
+
 TEST(LaidOutForms, AConverterServesTheNextTextAfterFinishing)
 {
     Converter converter({.Html = true, .Title = "t"});
@@ -180,6 +198,27 @@ void ExpectTerminalShowsGrid(const std::string& text, int columns, bool ice)
             ASSERT_EQ(RgbOf(shown.bg), VgaPalette[expected.Background + (ice && expected.Blink ? 8 : 0)]);
             ASSERT_EQ(shown.attrs.blink != 0, expected.Blink && !ice);
         }
+    }
+}
+
+TEST(IceColours, NameTheBrightBackgroundInTheVgaStreamToo)
+{
+    EXPECT_EQ(Convert("@9E@x", {.Vga = true, .Ice = true}),
+              "\x1b[0;38;2;170;170;170;48;2;0;0;0m\x1b[0;38;2;255;255;85;48;2;85;85;255mx\x1b[0m");
+    // The sweep over long stretches, and a byte at a time, which takes the codes one by one.
+    std::string text;
+    for (int i = 0; i < 2000; ++i)
+        text += std::string("@") + "0123456789ABCDEF"[i % 16] + "0123456789abcdef"[i * 7 % 16] + "@ab";
+    for (bool utf8 : {false, true}) {
+        Options options{.Utf8 = utf8, .Vga = true, .Ice = true};
+        std::string whole = Convert(text, options);
+        EXPECT_EQ(whole.find(";5;"), std::string::npos);
+        Converter converter(options);
+        std::string converted;
+        for (char c : text)
+            converter.ConvertPiece(std::string_view(&c, 1), converted);
+        converter.Finish(converted);
+        EXPECT_EQ(converted, whole);
     }
 }
 

@@ -50,8 +50,8 @@ extern "C" {
  * complete, self-contained web page in UTF-8 (80 columns unless a width is
  * given to at2ansi_open). */
 #define AT2ANSI_HTML 4u
-/* Of a laid-out screen: blinking cells shown on the bright form of their
- * background instead of blinking. */
+/* With AT2ANSI_VGA, AT2ANSI_HTML or a width: blinking text shown on the
+ * bright form of its background instead of blinking. */
 #define AT2ANSI_ICE 8u
 
 typedef struct at2ansi_converter at2ansi_converter;

@@ -51,8 +51,8 @@ struct Options {
     // them) and written as a complete, self-contained web page in UTF-8,
     // Width columns wide, 80 when Width is 0.
     bool Html = false;
-    // Of a laid-out screen: blinking cells are shown on the bright form of
-    // their background instead of blinking.
+    // With Vga, Html or Width: blinking text is shown on the bright form of
+    // its background instead of blinking.
     bool Ice = false;
     // Non-zero: the text laid out on a screen this many columns wide, 1 to
     // 1000 (more counts as 1000), and written for terminals row by row, each

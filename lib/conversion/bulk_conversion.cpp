@@ -318,7 +318,10 @@ bool CanConvertInBulk(const InputStream& input, const OutputStream& output, cons
 
 void ConvertInBulk(InputStream& input, OutputStream& output, const Options& options, bool& colourSet)
 {
-    if (options.Vga)
+    if (options.Vga && options.Ice)
+        options.Utf8 ? ConvertWith<VgaIceUtf8Texts>(input, output, colourSet)
+                     : ConvertWith<VgaIceTexts>(input, output, colourSet);
+    else if (options.Vga)
         options.Utf8 ? ConvertWith<VgaUtf8Texts>(input, output, colourSet)
                      : ConvertWith<VgaTexts>(input, output, colourSet);
     else

@@ -97,7 +97,7 @@ template <std::size_t Capacity>
 constexpr void AppendColours(ColourCode code, const Options& options, FixedText<Capacity>& pending)
 {
     if (options.Vga) {
-        AppendVgaColours(code, pending);
+        AppendVgaColours(code, pending, options.Ice);
     } else {
         SequenceText sequence;
         StartForegroundCode(sequence, code.ForegroundIndex);

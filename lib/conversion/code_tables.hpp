@@ -142,10 +142,13 @@ constexpr TextTables<Width> BuildTextTables(const Options& options)
 // One set of texts for each set of options, made when the program is built.
 // The VGA colours need wider entries than the terminal's own.
 constexpr Options Terminal{}, TerminalUtf8{.Utf8 = true}, Vga{.Vga = true}, VgaUtf8{.Utf8 = true, .Vga = true};
+constexpr Options VgaIce{.Vga = true, .Ice = true}, VgaIceUtf8{.Utf8 = true, .Vga = true, .Ice = true};
 constexpr auto TerminalTexts = BuildTextTables<TextWidth(Terminal)>(Terminal);
 constexpr auto TerminalUtf8Texts = BuildTextTables<TextWidth(TerminalUtf8)>(TerminalUtf8);
 constexpr auto VgaTexts = BuildTextTables<TextWidth(Vga)>(Vga);
 constexpr auto VgaUtf8Texts = BuildTextTables<TextWidth(VgaUtf8)>(VgaUtf8);
+constexpr auto VgaIceTexts = BuildTextTables<TextWidth(VgaIce)>(VgaIce);
+constexpr auto VgaIceUtf8Texts = BuildTextTables<TextWidth(VgaIceUtf8)>(VgaIceUtf8);
 
 // Every text can be copied in one move of its width, and is no longer than
 // the format says the longest is.
@@ -156,6 +159,7 @@ constexpr bool TextsFit(const TextTables<Width>& tables, const Options& options)
 }
 static_assert(TextsFit(TerminalTexts, Terminal) && TextsFit(TerminalUtf8Texts, TerminalUtf8));
 static_assert(TextsFit(VgaTexts, Vga) && TextsFit(VgaUtf8Texts, VgaUtf8));
+static_assert(TextsFit(VgaIceTexts, VgaIce) && TextsFit(VgaIceUtf8Texts, VgaIceUtf8));
 
 // The slot in Colours for two digit values, with NoDigit set in it, shifted
 // or not, when either character is no digit.

@@ -104,17 +104,19 @@ constexpr void AppendTrueColour(FixedText<Capacity>& text, const char* layer, st
 // The same colour code with both colours named exactly, whatever the
 // terminal's theme: ESC "[0", ";5" for blinking text, then the foreground
 // and the background in 24-bit colour. A bright foreground is its own
-// colour, not bold.
+// colour, not bold. With `ice`, blinking text is shown on the bright form of
+// its background instead.
 template <std::size_t Capacity>
-constexpr void AppendVgaColours(ColourCode code, FixedText<Capacity>& pending)
+constexpr void AppendVgaColours(ColourCode code, FixedText<Capacity>& pending, bool ice = false)
 {
     assert(code.BackgroundIndex >= 0 && code.BackgroundIndex < 8);
     SequenceText sequence;
     sequence.Append("\x1b[0");
-    if (code.ForegroundIndex >= BlinkOffset)
+    bool blinking = code.ForegroundIndex >= BlinkOffset;
+    if (blinking && !ice)
         sequence.Append(";5");
     AppendTrueColour(sequence, ";38;2", VgaPalette[code.ForegroundIndex & 15]);
-    AppendTrueColour(sequence, ";48;2", VgaPalette[code.BackgroundIndex]);
+    AppendTrueColour(sequence, ";48;2", VgaPalette[code.BackgroundIndex + (blinking && ice ? 8 : 0)]);
     sequence.Append('m');
     pending.Append(sequence.View());
 }

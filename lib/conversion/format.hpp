@@ -68,11 +68,12 @@ constexpr bool CodeMayRunOn(const char* at, const char* end)
 
 // The longest text that one code turns into: ESC[0;1;5;30;47m for the
 // terminal's own colours; under --vga both colours in 24-bit colour, as in
-// ESC[0;5;38;2;170;170;170;48;2;170;170;170m. Buffers are sized from these;
-// the tables that hold the texts check them.
+// ESC[0;5;38;2;170;170;170;48;2;170;170;170m, or with --ice, which names a
+// bright background instead of the 5, ESC[0;38;2;255;255;255;48;2;170;170;170m.
+// Buffers are sized from these; the tables that hold the texts check them.
 constexpr std::size_t LongestSequence(const Options& options)
 {
-    return options.Vga ? 40 : 14;
+    return options.Vga ? (options.Ice ? 38 : 40) : 14;
 }
 
 // What the options write around a text, at most: the PC's colours before

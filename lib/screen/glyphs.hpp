@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -15,6 +16,7 @@ struct Glyph {
     char Bytes[7];
     std::uint8_t Length;
 };
+static_assert(sizeof(Glyph) == sizeof(std::uint64_t));
 
 using GlyphTable = std::array<Glyph, 256>;
 
@@ -24,10 +26,13 @@ const GlyphTable& Utf8Glyphs();
 const GlyphTable& HtmlGlyphs();
 
 // Writes a glyph at `out`, which has room for eight bytes; returns the end.
+// The glyph is loaded once, as a word that holds its length too.
 inline char* PutGlyph(const Glyph& glyph, char* out)
 {
-    std::memcpy(out, &glyph, sizeof glyph);
-    return out + glyph.Length;
+    std::uint64_t word;
+    std::memcpy(&word, &glyph, sizeof word);
+    std::memcpy(out, &word, sizeof word);
+    return out + (std::endian::native == std::endian::little ? word >> 56 : word & 0xFF);
 }
 
 } // namespace at2ansi

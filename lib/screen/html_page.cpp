@@ -185,7 +185,10 @@ std::size_t FormatHtmlRow(const Cell* cells, int width, bool ice, char* out)
         bool plain = IsPlain(first);
         if (!plain)
             out = OpenRun(first, ice, out);
-        for (; column < width && SameColours(cells[column], first); ++column)
+        int end = column + 1;
+        while (end < width && SameColours(cells[end], first))
+            ++end;
+        for (; column < end; ++column)
             out = PutGlyph(glyphs[cells[column].Char], out);
         if (!plain)
             out = PutText(out, "</span>");

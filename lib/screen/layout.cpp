@@ -12,16 +12,28 @@ namespace at2ansi {
 
 namespace {
 
+// Makes a row at `text` in the form the layout writes; returns its length.
+std::size_t FormatRow(const Layout& layout, const Cell* cells, int width, char* text)
+{
+    const LayoutChoices& choices = layout.Choices;
+    return choices.Form == LayoutForm::HtmlPage ? FormatHtmlRow(cells, width, choices.Style.Ice, text)
+                                                : FormatTerminalRow(cells, width, choices.Style, text);
+}
+
+// A row is made straight in the output's block where the block can hold the
+// longest row, and otherwise in the layout's own room first.
 void WriteRow(void* context, const Cell* cells, int width)
 {
     auto& layout = *static_cast<Layout*>(context);
-    const LayoutChoices& choices = layout.Choices;
-    char* text = layout.RowText.data();
-    std::size_t length = choices.Form == LayoutForm::HtmlPage
-                             ? FormatHtmlRow(cells, width, choices.Style.Ice, text)
-                             : FormatTerminalRow(cells, width, choices.Style, text);
-    WriteOutput(*layout.Output, text, length);
     ++layout.RowsWritten;
+    OutputStream& output = *layout.Output;
+    if (OutputBlockSize(output) >= layout.RowText.size()) {
+        std::span<char> room = ReserveOutput(output, layout.RowText.size());
+        if (!room.empty())
+            CommitOutput(output, FormatRow(layout, cells, width, room.data()));
+        return;
+    }
+    WriteOutput(output, layout.RowText.data(), FormatRow(layout, cells, width, layout.RowText.data()));
 }
 
 // Points the screen's rows at this call's output, and starts a page.
@@ -36,9 +48,8 @@ void Attach(Layout& layout, OutputStream& output)
 
 // A code's characters: colours and clears act on the screen, and any other
 // passes as text, but for the at-sign that closed it where it is dropped.
-void LayOutCode(InputStream& input, Screen& screen)
+void PlayCode(const CodeChars& code, Screen& screen)
 {
-    CodeChars code = ReadCodeChars(input);
     Recognised recognised = RecogniseCode(code.Chars);
     if (recognised.Kind == CodeKind::Colour) {
         SetColours(screen, recognised.Colours);
@@ -51,21 +62,37 @@ void LayOutCode(InputStream& input, Screen& screen)
     }
 }
 
-// Plays the block's characters up to the next at-sign or Ctrl-Z.
+// The code at the start of `text`, which holds all it may read: four
+// characters when the third after the at-sign is one, five otherwise.
+std::size_t PlayCodeInBlock(std::string_view text, Screen& screen)
+{
+    CodeChars code{};
+    text.copy(code.Chars, LongestCode);
+    code.ReadCount = code.Chars[3] == AtSign ? LongestCode - 1 : LongestCode;
+    PlayCode(code, screen);
+    return code.ReadCount;
+}
+
+// Plays the block's characters up to a Ctrl-Z, or an at-sign whose code may
+// need more than the block holds: runs of plain characters a row at a time,
+// codes and the bytes between them one by one.
 void LayOutRun(InputStream& input, Screen& screen)
 {
     std::string_view unread = UnreadInput(input);
     std::size_t at = 0;
-    for (; at < unread.size(); ++at) {
-        char c = unread[at];
-        if (c == AtSign || c == CtrlZ)
+    while (at < unread.size()) {
+        at += PutCharacters(screen, unread.data() + at, unread.size() - at, AtSign);
+        if (at == unread.size() || unread[at] == CtrlZ)
             break;
-        PutByte(screen, static_cast<unsigned char>(c));
+        if (unread[at] != AtSign)
+            PutByte(screen, static_cast<unsigned char>(unread[at++]));
+        else if (unread.size() - at >= LongestCode)
+            at += PlayCodeInBlock(unread.substr(at), screen);
+        else
+            break;
     }
     ConsumeInput(input, at);
 }
-
-} // namespace
 
 Layout MakeLayout(const LayoutChoices& choices, std::string_view title)
 {
@@ -76,6 +103,8 @@ Layout MakeLayout(const LayoutChoices& choices, std::string_view title)
     layout.RowText.resize(std::max(HtmlRowRoom(choices.Width), TerminalRowRoom(choices.Width)));
     return layout;
 }
+
+} // namespace
 
 LayoutChoices ChoicesOf(const Options& options)
 {
@@ -113,14 +142,15 @@ void PlayStream(InputStream& input, OutputStream& output, Screen& screen)
             FlushOutput(output);
         if (TextAtEnd(input))
             break;
-        if (*UnreadInput(input).data() != AtSign) {
-            LayOutRun(input, screen);
+        std::size_t unread = UnreadInput(input).size();
+        LayOutRun(input, screen);
+        if (UnreadInput(input).size() < unread)
             continue;
-        }
+        // A code at the end of the block, whose characters may come in the next.
         TakeChar(input);
         if (InputMayWaitWithin(input, LongestCode - 1))
             FlushOutput(output);
-        LayOutCode(input, screen);
+        PlayCode(ReadCodeChars(input), screen);
     }
 }
 

@@ -35,20 +35,19 @@ struct Layout {
     std::string Title;          // of a page, as its markup
     PageCredits Credits;        // of a page
     Screen Shown;
-    std::vector<char> RowText;  // one row, made before it is written
+    std::vector<char> RowText;  // room for the longest row, made here where the output's block is smaller
     OutputStream* Output = nullptr; // where the rows go during a call
     bool Started = false;           // a page's start has been written
     std::uint64_t RowsWritten = 0;  // by the screen, since the layout was made
 };
 
-Layout MakeLayout(const LayoutChoices& choices, std::string_view title);
-
-// Whether the options ask for the text to be laid out, and the layout they ask for.
+// Whether the options ask for the text to be laid out.
 constexpr bool LaysOut(const Options& options)
 {
     return options.Html || options.Width > 0;
 }
 
+// The layout they ask for.
 LayoutChoices ChoicesOf(const Options& options);
 
 // The layout the options ask for, titled as they say.

@@ -1,7 +1,10 @@
 #include "screen.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cassert>
+#include <cstring>
 
 namespace at2ansi {
 
@@ -27,9 +30,16 @@ void WriteRows(Screen& screen, int count)
         screen.Rows.Write(screen.Rows.Context, WindowRowAt(screen, row), screen.Width);
 }
 
+// The widest row of blanks, copied whole: a fill stores a cell at a time.
+constexpr std::array<Cell, WidestScreen> BlankCells = [] {
+    std::array<Cell, WidestScreen> cells;
+    cells.fill(BlankCell);
+    return cells;
+}();
+
 void BlankRow(Screen& screen, int row)
 {
-    std::fill_n(WindowRowAt(screen, row), screen.Width, BlankCell);
+    std::memcpy(WindowRowAt(screen, row), BlankCells.data(), sizeof(Cell) * static_cast<std::size_t>(screen.Width));
 }
 
 // The top row is final: it goes to the writer, and a blank one comes in at
@@ -211,6 +221,44 @@ void PutControl(Screen& screen, unsigned char byte)
     }
 }
 
+constexpr std::uint64_t Ones = 0x0101010101010101;
+constexpr std::uint64_t Highs = 0x8080808080808080;
+
+// Whether any byte of the word is 0; or, for the second, below `limit`
+// (at most 128), bytes above 127 counting as not.
+constexpr bool AnyZero(std::uint64_t word)
+{
+    return ((word - Ones) & ~word & Highs) != 0;
+}
+
+constexpr bool AnyBelow(std::uint64_t word, std::uint64_t limit)
+{
+    return ((word - Ones * limit) & ~word & Highs) != 0;
+}
+
+bool IsPlain(char c, char stop)
+{
+    auto byte = static_cast<unsigned char>(c);
+    return byte >= 32 && byte != 127 && c != stop;
+}
+
+// How many bytes of `text` come before the first control character, 127
+// or `stop`: eight at a time while none of them is one.
+std::size_t PlainPrefix(const char* text, std::size_t size, char stop)
+{
+    const std::uint64_t stops = Ones * static_cast<unsigned char>(stop);
+    std::size_t at = 0;
+    for (; at + sizeof(std::uint64_t) <= size; at += sizeof(std::uint64_t)) {
+        std::uint64_t word;
+        std::memcpy(&word, text + at, sizeof word);
+        if (AnyBelow(word, 32) || AnyZero(word ^ (Ones * 127)) || AnyZero(word ^ stops))
+            break;
+    }
+    while (at < size && IsPlain(text[at], stop))
+        ++at;
+    return at;
+}
+
 // The bytes that may stand in an escape sequence; any other ends it unread.
 bool InSequence(unsigned char byte)
 {
@@ -279,6 +327,32 @@ void PutOtherByte(Screen& screen, unsigned char byte)
     // text; a final byte ends it and is dropped with it.
     if (!InSequence(byte))
         PutByte(screen, byte);
+}
+
+std::size_t PutCharacters(Screen& screen, const char* text, std::size_t size, char stop)
+{
+    if (screen.Sequence.Now != State::Text)
+        return 0;
+    // Each cell is the current one with the character put in its byte.
+    const std::uint32_t pen = ColourBits(screen.Current);
+    const std::uint32_t one = std::bit_cast<std::uint32_t>(Cell{1, 0, 0, false});
+    std::size_t at = 0;
+    while (at < size) {
+        int column = screen.Column;
+        std::size_t room = static_cast<std::size_t>(screen.Width - column);
+        std::size_t run = PlainPrefix(text + at, std::min(size - at, room), stop);
+        Cell* row = WindowRowAt(screen, screen.Row) + column;
+        for (std::size_t i = 0; i < run; ++i)
+            row[i] = std::bit_cast<Cell>(pen | one * static_cast<unsigned char>(text[at + i]));
+        if (run > 0)
+            screen.LastWritten = std::max(screen.LastWritten, screen.Row);
+        at += run;
+        screen.Column = column + static_cast<int>(run);
+        if (run < room)
+            break;
+        NextRow(screen);
+    }
+    return at;
 }
 
 void SetColours(Screen& screen, ColourCode code)

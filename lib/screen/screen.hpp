@@ -8,6 +8,7 @@
 
 #include "../conversion/colour_sequence.hpp"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -27,13 +28,22 @@ struct Cell {
     friend bool operator==(const Cell&, const Cell&) = default;
 };
 
+static_assert(sizeof(Cell) == 4);
+
 // What a cell that nothing was written to shows.
 inline constexpr Cell BlankCell{' ', 7, 0, false};
+
+// A cell's colours as one word, its character left out, so that the
+// writers compare cells in one step.
+constexpr std::uint32_t ColourBits(const Cell& cell)
+{
+    return std::bit_cast<std::uint32_t>(cell) & ~std::bit_cast<std::uint32_t>(Cell{0xFF, 0, 0, false});
+}
 
 // Whether two cells show in the same colours.
 constexpr bool SameColours(const Cell& a, const Cell& b)
 {
-    return a.Foreground == b.Foreground && a.Background == b.Background && a.Blink == b.Blink;
+    return ColourBits(a) == ColourBits(b);
 }
 
 // Takes each final row, left to right, `width` cells long.
@@ -58,7 +68,7 @@ struct SequenceParser {
     static constexpr int MostParameters = 16;
     std::uint16_t Parameters[MostParameters];
     int Count = 0;         // parameters begun
-    bool Private = false;  // a '<', '=', '>' or '?' among them: not a sequence the PC knew
+    bool Private = false;  // a ':' or one of '<=>?' among them: not a sequence the PC knew
     bool Intermediate = false;
 };
 
@@ -88,6 +98,7 @@ void PutOtherByte(Screen& screen, unsigned char byte);
 // it is on the last.
 void NextRow(Screen& screen);
 
+// The cells of a row of the window, 0 at its top.
 inline Cell* WindowRowAt(Screen& screen, int row)
 {
     return screen.Window.data() + static_cast<std::size_t>((screen.Top + row) % WindowRows) * screen.Width;
@@ -110,6 +121,11 @@ inline void PutByte(Screen& screen, unsigned char byte)
     if (++screen.Column == screen.Width)
         NextRow(screen);
 }
+
+// Plays the characters at the start of `text` up to the first control
+// character, 127 or `stop`, as PutByte would; returns how many it played.
+// Long runs of text go this way, a row at a time.
+std::size_t PutCharacters(Screen& screen, const char* text, std::size_t size, char stop);
 
 // The colours of a colour code, after the blink fold.
 void SetColours(Screen& screen, ColourCode code);

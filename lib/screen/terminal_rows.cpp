@@ -2,6 +2,7 @@
 
 #include "glyphs.hpp"
 
+#include <bit>
 #include <cstring>
 
 namespace at2ansi {
@@ -14,9 +15,16 @@ int ShownBackground(const Cell& cell, RowStyle style)
     return style.Ice && cell.Blink ? cell.Background + 8 : cell.Background;
 }
 
-bool IsBlank(const Cell& cell, RowStyle style)
+// How many cells of the row to write: trailing blanks on black are left
+// out. A cell is blank when its character and its background (and under
+// --ice its blink) are those of a blank: one masked compare of its word.
+int ShownWidth(const Cell* cells, int width, RowStyle style)
 {
-    return cell.Char == ' ' && ShownBackground(cell, style) == 0;
+    const std::uint32_t mask = std::bit_cast<std::uint32_t>(Cell{0xFF, 0, 0xFF, style.Ice});
+    const std::uint32_t blank = std::bit_cast<std::uint32_t>(Cell{' ', 0, 0, false});
+    while (width > 0 && (std::bit_cast<std::uint32_t>(cells[width - 1]) & mask) == blank)
+        --width;
+    return width;
 }
 
 // The SGR sequence that shows a cell's colours, made afresh from a reset.
@@ -49,28 +57,34 @@ void AppendColours(const Cell& cell, RowStyle style, SequenceText& sequence)
 
 std::size_t FormatTerminalRow(const Cell* cells, int width, RowStyle style, char* out)
 {
-    while (width > 0 && IsBlank(cells[width - 1], style))
-        --width;
+    width = ShownWidth(cells, width, style);
     const GlyphTable& glyphs = Utf8Glyphs();
     char* const start = out;
     // After the reset that ended the row before, a row starts in the
     // terminal's own colours, which stand for light grey on black but under --vga.
     Cell shown = BlankCell;
     bool named = false;
-    for (int column = 0; column < width; ++column) {
-        const Cell& cell = cells[column];
-        if (!SameColours(cell, shown) || (style.Vga && !named)) {
+    for (int column = 0; column < width;) {
+        const Cell& first = cells[column];
+        if (!SameColours(first, shown) || (style.Vga && !named)) {
             SequenceText sequence;
-            AppendColours(cell, style, sequence);
+            AppendColours(first, style, sequence);
             std::memcpy(out, sequence.Chars, sequence.Length);
             out += sequence.Length;
-            shown = cell;
+            shown = first;
             named = true;
         }
-        if (style.Utf8)
-            out = PutGlyph(glyphs[cell.Char], out);
-        else
-            *out++ = static_cast<char>(cell.Char);
+        // The run of cells in these colours.
+        int end = column + 1;
+        while (end < width && SameColours(cells[end], first))
+            ++end;
+        if (style.Utf8) {
+            for (; column < end; ++column)
+                out = PutGlyph(glyphs[cells[column].Char], out);
+        } else {
+            for (; column < end; ++column)
+                *out++ = static_cast<char>(cells[column].Char);
+        }
     }
     if (named) {
         std::memcpy(out, "\x1b[0m", 4);

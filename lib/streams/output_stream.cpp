@@ -29,6 +29,7 @@ void WriteUncopied(OutputStream& output, const char* data, std::size_t size)
 
 OutputStream SinkOutput(OutputSink sink, char* block, std::size_t capacity, FailureLatch& latch)
 {
+    assert(capacity > 0); // the writes that go on uncopied are cut to the block's size
     OutputStream output;
     output.Sink = sink;
     output.Latch = &latch;

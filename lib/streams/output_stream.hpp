@@ -25,6 +25,7 @@ struct OutputStream {
     std::size_t Length = 0; // characters held in the block, not yet written
 };
 
+// An output through `block`, which holds at least one byte.
 OutputStream SinkOutput(OutputSink sink, char* block, std::size_t capacity, FailureLatch& latch);
 
 // Appends to the output. Does nothing when a failure was latched before it
