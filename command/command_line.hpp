@@ -6,17 +6,28 @@
 
 #include <at2ansi/at2ansi.hpp>
 
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace at2ansi {
 
 enum class Request { Convert, Help, Version, Refuse };
 
+// What is asked of the input's SAUCE record and of the output's.
+struct SauceRequest {
+    bool Show = false;            // --info: print the input's record, convert nothing
+    bool Write = false;           // --sauce: end the output with a record
+    // --title, --author, --group, in UTF-8 as given
+    std::optional<std::string_view> Title, Author, Group;
+};
+
 struct CommandLine {
     Request Asked = Request::Convert;
     at2ansi::Options Options;         // how the output is written
     bool Quiet = false;               // leave the console alone
+    SauceRequest Record;
     const char* InputPath = nullptr;  // null for the standard input
     const char* OutputPath = nullptr; // null for the standard output
     std::string Refusal;              // why the command line was refused

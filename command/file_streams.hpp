@@ -7,6 +7,8 @@
 #include "../lib/streams/output_stream.hpp"
 #include "host_handles.hpp"
 
+#include <span>
+
 namespace at2ansi {
 
 // Large blocks keep the number of system calls small.
@@ -43,6 +45,15 @@ enum class Sameness { Different, Same, Unknown };
 // pipe or /dev/null is never the same file. Unknown where the host cannot
 // tell, which the command takes as the same.
 Sameness CompareFiles(const HostFile& a, const HostFile& b);
+
+// Whether the end of an opened input can be read on its own, before or
+// after the rest: a regular file, not a pipe or a terminal.
+bool HasReadableEnd(const HostFile& file);
+
+// Reads the last `end.size()` bytes of such a file (all of it when it is
+// shorter) without moving its offset, so that the text is still read from
+// where it starts; `got` says how many. False with `error` set on failure.
+bool ReadFileEnd(HostFile& file, std::span<char> end, std::size_t& got, int& error);
 
 // Closes a file opened above; the standard streams stay open.
 bool CloseHostFile(HostFile& file, int& error);

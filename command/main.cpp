@@ -6,6 +6,7 @@
 #include "file_streams.hpp"
 #include "interrupts.hpp"
 #include "sandbox.hpp"
+#include "sauce_record.hpp"
 #include "visible_text.hpp"
 #include "../lib/pipeline/pipeline.hpp"
 
@@ -132,11 +133,74 @@ std::string FileName(std::string_view path)
     return std::string(slash == path.npos ? path : path.substr(slash + 1));
 }
 
+// The input's SAUCE record, for a run that asks for it: read from the end
+// of a file before the text, or taken from the last bytes of a pipe once
+// it has ended.
+struct InputRecord {
+    bool AtFileEnd = false;
+    TailKeeper Keeper;
+    Sauce Record;
+    bool Found = false;
+};
+
+void ReadRecordAtFileEnd(HostFile& file, InputRecord& input, InputStream& stream)
+{
+    static char end[MostSauceBytes];
+    std::size_t got = 0;
+    int error = 0;
+    if (!ReadFileEnd(file, end, got, error))
+        LatchFailure(*stream.Latch, stream.Failure, "read", error);
+    else
+        input.Found = ReadSauce({end, got}, input.Record);
+}
+
+// For a pipe: reads on to its end, past the Ctrl-Z, and takes the record
+// from the last bytes.
+void ReadRecordAfterText(InputRecord& input, InputStream& stream)
+{
+    if (input.AtFileEnd)
+        return;
+    ReadRestOfInput(stream);
+    input.Found = ReadSauce(KeptTail(input.Keeper), input.Record);
+}
+
+void WarnOfNarrowing(const Sauce& record)
+{
+    std::fprintf(stderr, "at2ansi: the SAUCE record's width of %u is taken as %d\n", record.TInfo1,
+                 WidestSauceScreen);
+}
+
+// Ends the converted text, drained, with a Ctrl-Z and the record that
+// --sauce makes. A pipe's record comes after its text has been laid out:
+// where it asks for another width than the rows were counted at, its own
+// lines are kept.
+void WriteRecord(Pipeline& pipeline, CountingSink& counter, const InputRecord& input, const GivenFields& given,
+                 ConvertedText text, const std::string& today)
+{
+    text.Size = counter.Count;
+    counter.Rows = nullptr;
+    const Sauce* found = input.Found ? &input.Record : nullptr;
+    if (found && !input.AtFileEnd) {
+        bool narrowed = false;
+        int width = ScreenWidth(found, pipeline.Options, narrowed);
+        if (narrowed)
+            WarnOfNarrowing(*found);
+        if (width != text.Width)
+            text.Rows.reset();
+        text.Width = width;
+    }
+    Sauce record = OutputRecord(found, given, text, today);
+    std::string bytes;
+    WriteSauce(record, bytes);
+    WriteOutput(pipeline.Output, bytes.data(), bytes.size());
+}
+
 // Opens both files, confines the process, converts, closes both. The output
 // is opened once the input has given its first block or ended, so that an
 // input that cannot be read leaves no new output behind, and an existing one
-// untouched; so does an output that is the input itself.
-int RunConversion(HostFile& inputFile, HostFile& outputFile, const Options& options)
+// untouched; so does an output that is the input itself. With --info the
+// input's record is written instead of its text.
+int RunConversion(HostFile& inputFile, HostFile& outputFile, const CommandLine& line, const GivenFields& given)
 {
     int error = 0;
     if (!OpenInputFile(inputFile, error)) {
@@ -144,8 +208,20 @@ int RunConversion(HostFile& inputFile, HostFile& outputFile, const Options& opti
         return FailureStatus;
     }
     static char inputBlock[FileBlockSize];
+    static InputRecord record;
+    const SauceRequest& asked = line.Record;
+    bool recordWanted = asked.Show || asked.Write || LaysOut(line.Options);
+    record.AtFileEnd = recordWanted && HasReadableEnd(inputFile);
+    InputSource source = FileSource(inputFile);
+    // A pipe's record comes too late to shape a layout: it is kept for the rest.
+    if ((asked.Show || asked.Write) && !record.AtFileEnd) {
+        record.Keeper.Inner = source;
+        source = KeepingTail(record.Keeper);
+    }
     FailureLatch latch;
-    InputStream input = SourceInput(FileSource(inputFile), inputBlock, FileBlockSize, latch);
+    InputStream input = SourceInput(source, inputBlock, FileBlockSize, latch);
+    if (record.AtFileEnd)
+        ReadRecordAtFileEnd(inputFile, record, input);
     if (!RefillInput(input) && input.Failure.Action != nullptr) {
         CloseInput(inputFile, input);
         ReportFailure("input", inputFile, input.Failure);
@@ -154,6 +230,19 @@ int RunConversion(HostFile& inputFile, HostFile& outputFile, const Options& opti
     bool outputOpened = OpenOutputFile(outputFile, error);
     std::size_t blockSize = outputOpened ? BlockSizeFor(outputFile) : FileBlockSize;
 
+    // What --info writes is JSON, which no option of the conversion touches.
+    Options options = asked.Show ? Options{} : line.Options;
+    // Only a record read before the text can shape its layout.
+    const Sauce* known = record.Found ? &record.Record : nullptr;
+    bool narrowed = false;
+    int width = ScreenWidth(known, options, narrowed);
+    if (narrowed && (asked.Write || options.Html))
+        WarnOfNarrowing(*known);
+    std::string title = line.InputPath != nullptr ? FileName(line.InputPath) : "stdin";
+    PageCredits credits;
+    if (LaysOut(options))
+        ShapeLayout(known, given, width, options, title, credits);
+
     static char outputBlock[FileBlockSize];
     static char staging[StagingSize(FileBlockSize)];
     // A laid-out screen takes its memory now, before the sandbox.
@@ -161,10 +250,18 @@ int RunConversion(HostFile& inputFile, HostFile& outputFile, const Options& opti
     std::optional<Layout> layout;
     if (LaysOut(options)) {
         layout.emplace(MakeLayout(options));
+        layout->Credits = credits;
         text.Screen = &*layout;
     }
+    // The rows of a text converted without a layout are counted as it is written.
+    static RowCounter rows;
+    CountingSink counter{FileSink(outputFile)};
+    if (asked.Write && !layout) {
+        StartRowCounter(rows, width);
+        counter.Rows = &rows;
+    }
     Pipeline pipeline;
-    StartPipeline(pipeline, options, text, FileSink(outputFile), {outputBlock, blockSize},
+    StartPipeline(pipeline, options, text, Counted(counter), {outputBlock, blockSize},
                   {staging, StagingSize(blockSize)}, latch);
     OutputStream& output = pipeline.Output;
     if (!outputOpened) {
@@ -174,12 +271,27 @@ int RunConversion(HostFile& inputFile, HostFile& outputFile, const Options& opti
         CloseOutput(outputFile, pipeline, false);
         return FailureStatus;
     }
+    // Found before the sandbox, where the clock may be out of reach.
+    std::string today = asked.Write ? Today() : std::string();
 
     EnterSandbox();
-    RunPipeline(pipeline, input);
+    if (asked.Show) {
+        ReadRecordAfterText(record, input);
+        std::string json = SauceJson(record.Found ? &record.Record : nullptr);
+        WriteOutput(output, json.data(), json.size());
+    } else {
+        RunPipeline(pipeline, input);
+        if (asked.Write)
+            ReadRecordAfterText(record, input);
+    }
     bool endedCleanly = input.Failure.Action == nullptr;
-    if (endedCleanly)
+    if (endedCleanly && !asked.Show)
         EndPipeline(pipeline);
+    if (endedCleanly && asked.Write && !asked.Show) {
+        DrainPipeline(pipeline); // all of the text played on the row counter
+        std::uint64_t laidOut = layout ? layout->RowsWritten : CountedRows(rows);
+        WriteRecord(pipeline, counter, record, given, {0, width, laidOut, options.Ice}, today);
+    }
     CloseInput(inputFile, input);
     CloseOutput(outputFile, pipeline, endedCleanly);
     ReportFailure("input", inputFile, input.Failure);
@@ -198,19 +310,23 @@ int main(int argc, char** argv)
     CommandLine line = ParseCommandLine(argc, argv);
     if (line.Asked != Request::Convert)
         return AnswerRequest(line);
+    GivenFields given;
+    std::string complaint;
+    if (!TakeSauceRequest(line, given, complaint)) {
+        std::fprintf(stderr, "at2ansi: %s\n", complaint.c_str());
+        return FailureStatus;
+    }
     InstallInterruptHandlers();
     GuardStandardStreams();
     HostFile inputFile{line.InputPath};
     HostFile outputFile{line.OutputPath};
 
     Console console = OpenConsole();
-    if (!line.Quiet)
+    // --info converts nothing, and so leaves the terminal alone too.
+    if (!line.Quiet && !line.Record.Show)
         ClearConsoleWithLine(console, TitleLine);
 
-    // A web page is titled with the input's file name.
-    std::string title = line.InputPath != nullptr ? FileName(line.InputPath) : "stdin";
-    line.Options.Title = title.c_str();
-    int status = RunConversion(inputFile, outputFile, line.Options);
+    int status = RunConversion(inputFile, outputFile, line, given);
     if (BreakWasPressed()) {
         WriteConsoleLine(console, "^C");
         status = InterruptedStatus;

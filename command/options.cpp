@@ -70,6 +70,33 @@ constexpr OptionRow Rows[] = {
          line.Quiet = true;
          return true;
      }},
+    {0, "info", "", "print the input's SAUCE record as JSON, convert nothing", "at2ansi --info art.ans",
+     [](CommandLine& line, std::string_view) {
+         line.Record.Show = true;
+         return true;
+     }},
+    {0, "sauce", "", "end the output with a Ctrl-Z and a SAUCE record: the input's own, or a new one",
+     "at2ansi -q --sauce art.txt art.ans",
+     [](CommandLine& line, std::string_view) {
+         line.Record.Write = true;
+         return true;
+     }},
+    {0, "title", "T", "the title of the SAUCE record that --sauce writes and of the --html page, 35 characters at most",
+     "",
+     [](CommandLine& line, std::string_view value) {
+         line.Record.Title = value;
+         return true;
+     }},
+    {0, "author", "A", "its author, 20 characters at most", "",
+     [](CommandLine& line, std::string_view value) {
+         line.Record.Author = value;
+         return true;
+     }},
+    {0, "group", "G", "its group, 20 characters at most", "",
+     [](CommandLine& line, std::string_view value) {
+         line.Record.Group = value;
+         return true;
+     }},
     {'h', "help", "", "this help", "", [](CommandLine& line, std::string_view) { return Ask(line, Request::Help); }},
     {0, "version", "", "the version", "",
      [](CommandLine& line, std::string_view) { return Ask(line, Request::Version); }},

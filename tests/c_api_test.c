@@ -344,8 +344,65 @@ static void test_flags(void)
     }
 }
 
+/* A record written from C is read back from C with the same fields, and
+ * the buffer and struct checks refuse what they should. */
+static void test_sauce(void)
+{
+    static at2ansi_sauce sauce, back; /* some 16 KiB each, off the stack */
+    static char file[4 + AT2ANSI_SAUCE_MOST_BYTES + 1];
+    at2ansi_sauce_init(&sauce);
+    CHECK(sauce.struct_size == sizeof sauce && strcmp(sauce.version, "00") == 0 && sauce.data_type == 1 &&
+              sauce.file_type == 1,
+          "at2ansi_sauce_init: size %u, version '%s', types %u/%u", (unsigned)sauce.struct_size, sauce.version,
+          sauce.data_type, sauce.file_type);
+    strcpy(sauce.title, "A title");
+    strcpy(sauce.author, "Someone");
+    strcpy(sauce.group, "A group");
+    strcpy(sauce.date, "20261224");
+    strcpy(sauce.font, "IBM VGA");
+    sauce.file_size = 4;
+    sauce.tinfo1 = 132;
+    sauce.tinfo2 = 50;
+    sauce.flags = 1;
+    sauce.comment_lines = 2;
+    strcpy(sauce.comments[0], "one");
+    strcpy(sauce.comments[1], "two");
+
+    size_t size = at2ansi_sauce_size(&sauce), written = 99;
+    CHECK(size == 1 + 5 + 2 * 64 + 128, "at2ansi_sauce_size: %zu", size);
+    memcpy(file, "text", 4);
+    int error = at2ansi_sauce_write(&sauce, file + 4, size - 1, &written);
+    CHECK(error == AT2ANSI_NO_ROOM && written == 0, "a buffer a byte short is taken: %s", at2ansi_error_message(error));
+    error = at2ansi_sauce_write(&sauce, file + 4, size, &written);
+    CHECK(error == AT2ANSI_OK && written == size, "at2ansi_sauce_write: %s, %zu bytes", at2ansi_error_message(error),
+          written);
+    CHECK(file[4] == 26 && memcmp(file + 4 + size - 128, "SAUCE00A title ", 15) == 0, "the record's bytes");
+
+    back.struct_size = sizeof back;
+    error = at2ansi_sauce_read(file, 4 + size, &back);
+    CHECK(error == AT2ANSI_OK, "at2ansi_sauce_read: %s", at2ansi_error_message(error));
+    CHECK(strcmp(back.title, "A title") == 0 && strcmp(back.author, "Someone") == 0 &&
+              strcmp(back.group, "A group") == 0 && strcmp(back.date, "20261224") == 0 &&
+              strcmp(back.font, "IBM VGA") == 0,
+          "text read back: '%s' '%s' '%s' '%s' '%s'", back.title, back.author, back.group, back.date, back.font);
+    CHECK(back.file_size == 4 && back.tinfo1 == 132 && back.tinfo2 == 50 && back.flags == 1 &&
+              back.comment_count == 2 && back.comment_lines == 2 && strcmp(back.comments[1], "two") == 0,
+          "numbers and comments read back");
+
+    error = at2ansi_sauce_read(file, 4, &back);
+    CHECK(error == AT2ANSI_NO_SAUCE, "a text without a record: %s", at2ansi_error_message(error));
+    back.struct_size = 12;
+    error = at2ansi_sauce_read(file, 4 + size, &back);
+    CHECK(error == AT2ANSI_BAD_STRUCT, "a struct of another size: %s", at2ansi_error_message(error));
+    sauce.struct_size = 12;
+    CHECK(at2ansi_sauce_size(&sauce) == 0, "the size of a struct of another size");
+    error = at2ansi_sauce_write(&sauce, file, sizeof file, &written);
+    CHECK(error == AT2ANSI_BAD_STRUCT, "writing a struct of another size: %s", at2ansi_error_message(error));
+}
+
 int main(void)
 {
+    test_sauce();
     test_flags();
     test_new_and_messages();
     test_null_arguments();

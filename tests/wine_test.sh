@@ -42,6 +42,25 @@ for input in sample codes ctrl-z bytes long "ünï cödé"; do
   check "$input.piped"
 done
 
+# A SAUCE record, read from the end of a file (through a path, and as the
+# redirected standard input) and from the end of a pipe.
+{
+  printf '@1F@art\r\n\x1aCOMNT%-64s' 'a comment'
+  printf 'SAUCE00%-35s%-20s%-20s20261224' 'Title' 'Author' 'Group'
+  printf '\x05\0\0\0\x01\x01\x84\0\x32\0\0\0\0\0\x01\x01IBM VGA'
+  head -c 15 /dev/zero
+} >record.txt
+for option in --sauce --info; do
+  "$native" "$option" record.txt "record$option.native" </dev/null
+  "$wine" "$exe" "$option" record.txt "record$option.windows" </dev/null
+  check "record$option"
+  "$native" "$option" <record.txt >"record$option.piped.native"
+  "$wine" "$exe" "$option" <record.txt >"record$option.piped.windows"
+  check "record$option.piped"
+  cat record.txt | "$wine" "$exe" "$option" >"record$option.piped.windows"
+  check "record$option.piped"
+done
+
 # The failures: the same message (bar the line end) and the same status.
 mkdir folder
 cp codes.txt same.txt

@@ -189,6 +189,36 @@ Sameness CompareFiles(const HostFile& a, const HostFile& b)
     return same ? Sameness::Same : Sameness::Different;
 }
 
+bool HasReadableEnd(const HostFile& file)
+{
+    return S_ISREG(file.Mode);
+}
+
+bool ReadFileEnd(HostFile& file, std::span<char> end, std::size_t& got, int& error)
+{
+    got = 0;
+    struct stat status;
+    if (fstat(file.Descriptor, &status) != 0) {
+        error = errno;
+        return false;
+    }
+    auto size = static_cast<unsigned long long>(status.st_size);
+    std::size_t wanted = static_cast<std::size_t>(std::min<unsigned long long>(size, end.size()));
+    off_t from = static_cast<off_t>(size - wanted);
+    while (got < wanted) {
+        ssize_t count = pread(file.Descriptor, end.data() + got, wanted - got, from + static_cast<off_t>(got));
+        if (count == 0)
+            break; // the file shrank since: what was read is its end
+        if (count < 0 && errno != EINTR) {
+            error = errno;
+            return false;
+        }
+        if (count > 0)
+            got += static_cast<std::size_t>(count);
+    }
+    return true;
+}
+
 bool CloseHostFile(HostFile& file, int& error)
 {
     int descriptor = file.Descriptor;

@@ -1,5 +1,6 @@
 #include "../file_streams.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -198,6 +199,32 @@ Sameness CompareFiles(const HostFile& a, const HostFile& b)
     if (first.VolumeSerialNumber == 0 || second.VolumeSerialNumber == 0)
         return Sameness::Unknown;
     return first.VolumeSerialNumber == second.VolumeSerialNumber ? Sameness::Same : Sameness::Different;
+}
+
+bool HasReadableEnd(const HostFile& file)
+{
+    return GetFileType(file.Handle) == FILE_TYPE_DISK;
+}
+
+// A read at an offset moves a synchronous handle's file pointer, so it is
+// put back where it was.
+bool ReadFileEnd(HostFile& file, std::span<char> end, std::size_t& got, int& error)
+{
+    got = 0;
+    LARGE_INTEGER size, zero{}, position;
+    if (!GetFileSizeEx(file.Handle, &size) || !SetFilePointerEx(file.Handle, zero, &position, FILE_CURRENT))
+        return Fail(error);
+    auto wanted = static_cast<DWORD>(std::min<long long>(size.QuadPart, static_cast<long long>(end.size())));
+    OVERLAPPED at{};
+    unsigned long long from = static_cast<unsigned long long>(size.QuadPart) - wanted;
+    at.Offset = static_cast<DWORD>(from);
+    at.OffsetHigh = static_cast<DWORD>(from >> 32);
+    DWORD count = 0;
+    bool read = ::ReadFile(file.Handle, end.data(), wanted, &count, &at) || GetLastError() == ERROR_HANDLE_EOF;
+    if (!read)
+        Fail(error);
+    got = count;
+    return SetFilePointerEx(file.Handle, position, nullptr, FILE_BEGIN) ? read : Fail(error);
 }
 
 bool CloseHostFile(HostFile& file, int& error)

@@ -21,6 +21,7 @@
 #include <at2ansi/config.h>
 
 #include <stddef.h>
+#include <stdint.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -33,6 +34,8 @@ extern "C" {
 #define AT2ANSI_SINK_STOPPED 3 /* the sink returned non-zero */
 #define AT2ANSI_NULL_ARGUMENT 4 /* a converter, sink, buffer or `written` that must be given is NULL */
 #define AT2ANSI_BAD_ARGUMENT 5  /* a flag or a width that this version does not know */
+#define AT2ANSI_NO_SAUCE 6      /* the bytes end with no SAUCE record */
+#define AT2ANSI_BAD_STRUCT 7    /* a struct's struct_size is not one this library knows */
 
 /* Flags for at2ansi_new, to be or-ed together; 0 asks for the text that ANSI
  * terminals, viewers and art tools read. */
@@ -109,6 +112,67 @@ AT2ANSI_API int at2ansi_convert_into(at2ansi_converter* converter, const char* p
                                      char* buffer, size_t capacity, size_t* written);
 AT2ANSI_API int at2ansi_finish_into(at2ansi_converter* converter, char* buffer, size_t capacity,
                                     size_t* written);
+
+/* SAUCE, the record that art files carry at their very end: after the
+ * Ctrl-Z that ends the text, an optional comment block ("COMNT" and lines of
+ * 64 bytes), then 128 bytes that start with "SAUCE00".
+ *
+ * The struct's layout is part of the interface and only ever grows at its
+ * end: text fields are fixed arrays of code page 437 bytes ending with a NUL
+ * (without their padding when read, padded when written), and struct_size,
+ * which at2ansi_sauce_init sets, tells the library which layout the caller
+ * was built with. It is the layout of at2ansi::Sauce in C++. With room for
+ * every comment line it takes some 16 KiB: static or heap storage suits it
+ * better than a small stack. */
+typedef struct at2ansi_sauce {
+    uint32_t struct_size;  /* sizeof(at2ansi_sauce) */
+    char version[3];       /* "00" */
+    char title[36];
+    char author[21];
+    char group[21];
+    char date[9];          /* CCYYMMDD */
+    uint32_t file_size;    /* of the text before the Ctrl-Z */
+    uint8_t data_type;     /* 1: character */
+    uint8_t file_type;     /* for characters: 0 ASCII, 1 ANSi, 2 ANSiMation */
+    uint16_t tinfo1;       /* for those: the width in characters, 0 meaning 80 */
+    uint16_t tinfo2;       /* and the number of lines */
+    uint16_t tinfo3;
+    uint16_t tinfo4;
+    uint8_t comment_count; /* as the record says, whether or not its block was found */
+    uint8_t flags;         /* bit 0 iCE colours, bits 1-2 letter spacing, 3-4 aspect ratio */
+    char font[23];         /* TInfoS, such as "IBM VGA" */
+    uint8_t comment_lines; /* lines held in comments: those read, or those to write */
+    char comments[255][65];
+} at2ansi_sauce;
+
+/* The most bytes of a file's end that at2ansi_sauce_read looks at: the
+ * record and the largest comment block. */
+#define AT2ANSI_SAUCE_MOST_BYTES (128 + 5 + 64 * 255)
+
+/* Empties the record and sets struct_size, version "00", data type
+ * character and file type ANSi. */
+AT2ANSI_API void at2ansi_sauce_init(at2ansi_sauce* sauce);
+
+/* Finds the record in the last `size` bytes of a file (the whole file will
+ * do, or at least its last AT2ANSI_SAUCE_MOST_BYTES): AT2ANSI_OK when its
+ * last 128 bytes start with "SAUCE", whatever the version, else
+ * AT2ANSI_NO_SAUCE. The comment lines are read when the block that the
+ * comment count points to starts with "COMNT". `sauce->struct_size` must be
+ * set (AT2ANSI_BAD_STRUCT otherwise); the rest is filled in. NULL for
+ * `sauce`, or for `data` with a size, is AT2ANSI_NULL_ARGUMENT. */
+AT2ANSI_API int at2ansi_sauce_read(const char* data, size_t size, at2ansi_sauce* sauce);
+
+/* What at2ansi_sauce_write writes: a Ctrl-Z, the comment block when there
+ * are comment lines (5 + 64 bytes a line), and the record, 128 bytes; 0
+ * for NULL or when struct_size is not known. */
+AT2ANSI_API size_t at2ansi_sauce_size(const at2ansi_sauce* sauce);
+
+/* Writes the Ctrl-Z, the comment block and the record (version "00", text
+ * fields padded with spaces, the font with NULs, the comment count taken
+ * from comment_lines) into `buffer` and sets `*written`. A `capacity` below
+ * at2ansi_sauce_size is refused with AT2ANSI_NO_ROOM, NULL for `sauce`,
+ * `written` or `buffer` (with a capacity) with AT2ANSI_NULL_ARGUMENT. */
+AT2ANSI_API int at2ansi_sauce_write(const at2ansi_sauce* sauce, char* buffer, size_t capacity, size_t* written);
 
 #ifdef __cplusplus
 }

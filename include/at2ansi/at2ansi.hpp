@@ -22,6 +22,7 @@
 #include <at2ansi/config.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -133,5 +134,57 @@ private:
     struct State;
     State* Now;
 };
+
+// SAUCE, the record that art files carry at their very end: after the
+// Ctrl-Z that ends the text, an optional comment block ("COMNT" and lines
+// of 64 bytes), then 128 bytes that start with "SAUCE00".
+//
+// The struct is laid out for a stable interface: text fields are fixed
+// arrays of code page 437 bytes ending with a NUL, and StructSize, set by
+// its initialiser, tells the library which layout the caller was built
+// with, so that later versions can add fields at the end. The C header's
+// at2ansi_sauce has the same layout.
+struct Sauce {
+    std::uint32_t StructSize = sizeof(Sauce);
+    char Version[3] = "00";
+    // Without their padding (spaces or NULs) when read; padded when written.
+    char Title[36] = {};
+    char Author[21] = {};
+    char Group[21] = {};
+    char Date[9] = {};             // CCYYMMDD
+    std::uint32_t FileSize = 0;    // of the text before the Ctrl-Z
+    std::uint8_t DataType = 1;     // 1: character
+    std::uint8_t FileType = 1;     // for characters: 0 ASCII, 1 ANSi, 2 ANSiMation
+    std::uint16_t TInfo1 = 0;      // for those: the width in characters, 0 meaning 80
+    std::uint16_t TInfo2 = 0;      // and the number of lines
+    std::uint16_t TInfo3 = 0;
+    std::uint16_t TInfo4 = 0;
+    std::uint8_t CommentCount = 0; // as the record says, whether or not its block was found
+    std::uint8_t Flags = 0;        // bit 0 iCE colours, bits 1-2 letter spacing, 3-4 aspect ratio
+    char Font[23] = {};            // TInfoS, such as "IBM VGA"
+    std::uint8_t CommentLines = 0; // lines held in Comments: those read, or those to write
+    char Comments[255][65] = {};   // each without its padding
+};
+
+// What ReadSauce needs at most of a file's end: the record and the largest
+// comment block.
+inline constexpr std::size_t SauceRecordSize = 128;
+inline constexpr std::size_t MostSauceBytes = SauceRecordSize + 5 + 64 * 255;
+
+// Finds the record in the last bytes of a file (the whole file will do, or
+// at least its last MostSauceBytes). True when its last 128 bytes start
+// with "SAUCE", whatever the version; the comment lines are read when the
+// block that the comment count points to starts with "COMNT", and
+// otherwise left out. No record is rejected for its values.
+AT2ANSI_API bool ReadSauce(std::string_view fileEnd, Sauce& record);
+
+// What WriteSauce appends: a Ctrl-Z, the comment block when there are
+// comment lines (5 + 64 bytes a line) and the record, 128 bytes.
+AT2ANSI_API std::size_t SauceSize(const Sauce& record);
+
+// Appends the Ctrl-Z, the comment block and the record, version "00", text
+// fields padded with spaces (the font with NULs) and CommentCount taken
+// from CommentLines.
+AT2ANSI_API void WriteSauce(const Sauce& record, std::string& out);
 
 } // namespace at2ansi

@@ -6,9 +6,12 @@
 #include "../pipeline/pipeline.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstddef>
 #include <cstring>
 #include <new>
+#include <string>
 #include <string_view>
 
 struct at2ansi_converter {
@@ -84,6 +87,29 @@ constexpr at2ansi::Options OptionsOf(unsigned flags, unsigned width = 0)
     return options;
 }
 
+// The two records share their layout, so that each is the other's bytes.
+static_assert(sizeof(at2ansi_sauce) == sizeof(at2ansi::Sauce) &&
+              offsetof(at2ansi_sauce, file_size) == offsetof(at2ansi::Sauce, FileSize) &&
+              offsetof(at2ansi_sauce, tinfo1) == offsetof(at2ansi::Sauce, TInfo1) &&
+              offsetof(at2ansi_sauce, font) == offsetof(at2ansi::Sauce, Font) &&
+              offsetof(at2ansi_sauce, comments) == offsetof(at2ansi::Sauce, Comments));
+
+// A record that this version's layout covers: the only one so far.
+bool Known(const at2ansi_sauce* sauce)
+{
+    return sauce->struct_size == sizeof(at2ansi_sauce);
+}
+
+void ToC(const at2ansi::Sauce& record, at2ansi_sauce& sauce)
+{
+    sauce = std::bit_cast<at2ansi_sauce>(record);
+}
+
+at2ansi::Sauce FromC(const at2ansi_sauce& sauce)
+{
+    return std::bit_cast<at2ansi::Sauce>(sauce);
+}
+
 // The most a laid-out piece of `size` bytes can turn into. Each byte writes
 // at most one cell, or starts a row; a clear after a cursor move writes up
 // to a window of rows for two bytes and a half. Every row takes its cells
@@ -134,6 +160,10 @@ const char* at2ansi_error_message(int error)
         return "a required argument is NULL";
     case AT2ANSI_BAD_ARGUMENT:
         return "a flag or a width that this version does not know";
+    case AT2ANSI_NO_SAUCE:
+        return "no SAUCE record";
+    case AT2ANSI_BAD_STRUCT:
+        return "a struct of unknown size";
     default:
         return "unknown error";
     }
@@ -225,6 +255,49 @@ int at2ansi_finish_into(at2ansi_converter* converter, char* buffer, size_t capac
         return AT2ANSI_NO_ROOM;
     BufferSink to{buffer, written};
     return Guarded([&] { at2ansi::FinishPieces(converter->Progress, converter->Options, at2ansi::SinkOf(to)); });
+}
+
+void at2ansi_sauce_init(at2ansi_sauce* sauce)
+{
+    if (sauce)
+        ToC(at2ansi::Sauce{}, *sauce);
+}
+
+int at2ansi_sauce_read(const char* data, size_t size, at2ansi_sauce* sauce)
+{
+    if (!sauce || MissingBytes(data, size))
+        return AT2ANSI_NULL_ARGUMENT;
+    if (!Known(sauce))
+        return AT2ANSI_BAD_STRUCT;
+    at2ansi::Sauce record;
+    if (!at2ansi::ReadSauce({data, size}, record))
+        return AT2ANSI_NO_SAUCE;
+    ToC(record, *sauce);
+    return AT2ANSI_OK;
+}
+
+size_t at2ansi_sauce_size(const at2ansi_sauce* sauce)
+{
+    return sauce && Known(sauce) ? at2ansi::SauceSize(FromC(*sauce)) : 0;
+}
+
+int at2ansi_sauce_write(const at2ansi_sauce* sauce, char* buffer, size_t capacity, size_t* written)
+{
+    if (!written)
+        return AT2ANSI_NULL_ARGUMENT;
+    *written = 0;
+    if (!sauce || MissingBytes(buffer, capacity))
+        return AT2ANSI_NULL_ARGUMENT;
+    if (!Known(sauce))
+        return AT2ANSI_BAD_STRUCT;
+    at2ansi::Sauce record = FromC(*sauce);
+    if (capacity < at2ansi::SauceSize(record))
+        return AT2ANSI_NO_ROOM;
+    return Guarded([&] {
+        std::string bytes;
+        at2ansi::WriteSauce(record, bytes);
+        *written = bytes.copy(buffer, bytes.size());
+    });
 }
 
 } // extern "C"

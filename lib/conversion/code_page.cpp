@@ -163,4 +163,15 @@ OutputSink Utf8Sink(Utf8Stage& stage)
     return {WriteUtf8, &stage};
 }
 
+std::optional<unsigned char> Cp437Byte(char32_t c)
+{
+    if (c < 128)
+        return static_cast<unsigned char>(c);
+    // Rare enough (a title, a name) that a look through the table will do.
+    auto found = std::find(Cp437Upper.begin(), Cp437Upper.end(), c);
+    if (found == Cp437Upper.end())
+        return std::nullopt;
+    return static_cast<unsigned char>(128 + (found - Cp437Upper.begin()));
+}
+
 } // namespace at2ansi

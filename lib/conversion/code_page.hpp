@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace at2ansi {
@@ -30,5 +31,8 @@ OutputSink Utf8Sink(Utf8Stage& stage);
 
 // The Unicode character of a byte of code page 437, for bytes 32 and up.
 char32_t Cp437Character(unsigned char byte);
+
+// The other way: the byte whose character `c` is, or none.
+std::optional<unsigned char> Cp437Byte(char32_t c);
 
 } // namespace at2ansi

@@ -19,8 +19,7 @@ constexpr std::string_view PageHead = R"(<!DOCTYPE html>
 
 // Bright foregrounds are colours of their own, never bold; blinking text
 // blinks unless the reader has asked for less motion.
-constexpr std::string_view PageStyle = R"(</title>
-<style>
+constexpr std::string_view PageStyle = R"(<style>
 body { margin: 0; padding: 1em; background: #000; }
 pre { margin: 0; font-family: monospace; font-size: 16px; line-height: 1; color: #aaa; background: #000; }
 .k { animation: blink 1s step-end infinite; }
@@ -66,7 +65,7 @@ pre { margin: 0; font-family: monospace; font-size: 16px; line-height: 1; color:
 constexpr std::string_view PageBody = R"(</style>
 </head>
 <body>
-<pre>)";
+<pre)";
 
 constexpr std::string_view PageEnd = "</pre>\n</body>\n</html>\n";
 
@@ -108,6 +107,8 @@ std::string PageTitle(std::string_view title)
             text += "&gt;";
         else if (c == '&')
             text += "&amp;";
+        else if (c == '"')
+            text += "&quot;";
         else if (length == 0 || c < 32 || c == 127)
             text += "\xEF\xBF\xBD";
         else
@@ -161,12 +162,18 @@ char* OpenRun(const Cell& cell, bool ice, char* out)
 
 } // namespace
 
-void WritePageStart(OutputStream& output, std::string_view title)
+void WritePageStart(OutputStream& output, std::string_view title, const PageCredits& credits)
 {
     Write(output, PageHead);
     Write(output, title);
+    Write(output, "</title>\n");
+    if (!credits.Author.empty())
+        Write(output, "<meta name=\"author\" content=\"" + credits.Author + "\">\n");
     Write(output, PageStyle);
     Write(output, PageBody);
+    if (!credits.Font.empty())
+        Write(output, " data-font=\"" + credits.Font + "\"");
+    Write(output, ">");
 }
 
 std::size_t FormatHtmlRow(const Cell* cells, int width, bool ice, char* out)

@@ -14,13 +14,22 @@ namespace at2ansi {
 
 struct OutputStream;
 
-// A name as the page's title: markup characters as references, control
-// characters and bytes that are not UTF-8 as U+FFFD.
+// A name as the page's title, or as an attribute's value: markup
+// characters and quotes as references, control characters and bytes that
+// are not UTF-8 as U+FFFD.
 std::string PageTitle(std::string_view name);
+
+// What a page says of its screen beside the title, made by PageTitle; empty
+// for none: its author, as <meta name="author">, and its font, as the
+// data-font attribute of the screen's <pre>.
+struct PageCredits {
+    std::string Author;
+    std::string Font;
+};
 
 // Everything before the first row, with `title`, made by PageTitle, as the
 // page's title.
-void WritePageStart(OutputStream& output, std::string_view title);
+void WritePageStart(OutputStream& output, std::string_view title, const PageCredits& credits = {});
 
 // The most a row of `width` cells may take.
 constexpr std::size_t HtmlRowRoom(int width)

@@ -25,6 +25,7 @@ std::size_t FormatRow(const Layout& layout, const Cell* cells, int width, char* 
 void WriteRow(void* context, const Cell* cells, int width)
 {
     auto& layout = *static_cast<Layout*>(context);
+    ++layout.RowsWritten;
     OutputStream& output = *layout.Output;
     if (OutputBlockSize(output) >= layout.RowText.size()) {
         std::span<char> room = ReserveOutput(output, layout.RowText.size());
@@ -41,7 +42,7 @@ void Attach(Layout& layout, OutputStream& output)
     layout.Output = &output;
     layout.Shown.Rows = {WriteRow, &layout};
     if (!layout.Started && layout.Choices.Form == LayoutForm::HtmlPage)
-        WritePageStart(output, layout.Title);
+        WritePageStart(output, layout.Title, layout.Credits);
     layout.Started = true;
 }
 
@@ -124,6 +125,7 @@ void CopyLayout(Layout& to, const Layout& from)
     // The row's text is made afresh for each row: only the screen carries over.
     to.Shown = from.Shown;
     to.Started = from.Started;
+    to.RowsWritten = from.RowsWritten;
 }
 
 std::unique_ptr<LayoutPair> MakeLayoutPair(const Options& options)

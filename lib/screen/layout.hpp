@@ -3,6 +3,7 @@
 // every other byte is played on it as the converted text would be.
 #pragma once
 
+#include "html_page.hpp"
 #include "screen.hpp"
 #include "terminal_rows.hpp"
 
@@ -32,10 +33,12 @@ struct LayoutChoices {
 struct Layout {
     LayoutChoices Choices;
     std::string Title;          // of a page, as its markup
+    PageCredits Credits;        // of a page
     Screen Shown;
     std::vector<char> RowText;  // room for the longest row, made here where the output's block is smaller
     OutputStream* Output = nullptr; // where the rows go during a call
     bool Started = false;           // a page's start has been written
+    std::uint64_t RowsWritten = 0;  // by the screen, since the layout was made
 };
 
 // Whether the options ask for the text to be laid out.
