@@ -303,6 +303,28 @@ static void test_null_arguments(void)
 }
 
 /* Each flag, whole and through a buffer of the bound, with its guard. */
+/* A page's title is shown as text, and comes with the next page only. */
+static void test_page_title(void)
+{
+    at2ansi_converter* converter = NULL;
+    CHECK(at2ansi_open(AT2ANSI_HTML, 0, &converter) == AT2ANSI_OK, "no page converter");
+    if (!converter)
+        return;
+    CHECK(at2ansi_set_title(converter, NULL) == AT2ANSI_NULL_ARGUMENT, "a NULL title was taken");
+    CHECK(at2ansi_set_title(converter, "<Welcome> & \xe2\x98\xba") == AT2ANSI_OK, "the title was refused");
+    struct text page = {{0}, 0};
+    at2ansi_convert(converter, "hi", 2, append, &page);
+    at2ansi_finish(converter, append, &page);
+    page.data[page.size < sizeof page.data ? page.size : sizeof page.data - 1] = '\0';
+    CHECK(strstr(page.data, "<title>&lt;Welcome&gt; &amp; \xe2\x98\xba</title>") != NULL, "wrong title in %s", page.data);
+    at2ansi_free(converter);
+
+    at2ansi_converter* rows = NULL;
+    at2ansi_open(AT2ANSI_DEFAULT, 80, &rows);
+    CHECK(rows && at2ansi_set_title(rows, "x") == AT2ANSI_OK, "rows refused a title");
+    at2ansi_free(rows);
+}
+
 static void test_flags(void)
 {
     enum { guard = 32, fill = 0x5a };
@@ -406,6 +428,7 @@ int main(void)
     test_flags();
     test_new_and_messages();
     test_null_arguments();
+    test_page_title();
     at2ansi_converter* converter = at2ansi_new(AT2ANSI_DEFAULT);
     CHECK(converter != NULL, "no converter");
     if (!converter)

@@ -25,10 +25,14 @@ export interface Options {
   /**
    * The screen as a PC showed it, as a complete, self-contained web page in
    * UTF-8 (the command's `--html`): real text in the VGA colours, 25 rows in
-   * view, 80 columns unless `width` says otherwise. The page's title is
-   * "screen"; the C library takes none other.
+   * view, 80 columns unless `width` says otherwise, titled as `title` says.
    */
   html?: boolean;
+  /**
+   * The title of the `html` page, "screen" when left out, such as the
+   * screen's file name; markup in it shows as text.
+   */
+  title?: string;
   /**
    * The screen as a PC showed it, this many columns wide, 1 to 1000 (the
    * command's `-w`). Without `html`, it is written row by row, each row with

@@ -6,7 +6,7 @@ import LoadAt2ansi from './at2ansi-wasm.js';
 const wasm = await LoadAt2ansi();
 
 // The C interface's flag for each option that is true or false; `width` is
-// the other option, at2ansi_open's own argument.
+// at2ansi_open's own argument, and `title` at2ansi_set_title's.
 const OptionFlags = {
   utf8: 1, // AT2ANSI_UTF8
   vga: 2, // AT2ANSI_VGA
@@ -50,9 +50,16 @@ function ChoicesOf(options = {}) {
     Fail('the options must be an object');
   let flags = 0;
   let width = 0;
+  let title;
   for (const [name, value] of Object.entries(options)) {
     if (name === 'width') {
       width = WidthOf(value);
+      continue;
+    }
+    if (name === 'title') {
+      if (value !== undefined && typeof value !== 'string')
+        Fail("the option 'title' must be a string");
+      title = value;
       continue;
     }
     if (!Object.hasOwn(OptionFlags, name))
@@ -62,7 +69,7 @@ function ChoicesOf(options = {}) {
     if (value)
       flags |= OptionFlags[name];
   }
-  return { flags, width };
+  return { flags, width, title };
 }
 
 // A string stands for bytes one character each, as a latin1 decoding of a
@@ -151,12 +158,27 @@ function Finish({ pointer: converter }, pieces) {
   return pieces;
 }
 
+// Hands the title to the module as UTF-8 with a NUL at its end.
+function TitlePages(converter, title) {
+  const text = new TextEncoder().encode(title);
+  const copy = Scratch(text.length + 1);
+  wasm.HEAPU8.set(text, copy);
+  wasm.HEAPU8[copy + text.length] = 0;
+  const error = wasm._at2ansi_set_title(converter, copy);
+  if (error !== 0) {
+    wasm._at2ansi_free(converter);
+    Check(error);
+  }
+}
+
 // The converter in the module, with the size of the stretches it takes.
 function NewConverter(options) {
-  const { flags, width } = ChoicesOf(options);
+  const { flags, width, title } = ChoicesOf(options);
   const made = Scratch(4);
   Check(wasm._at2ansi_open(flags, width, made));
   const converter = wasm.HEAPU32[made >> 2];
+  if (title !== undefined)
+    TitlePages(converter, title);
   return { pointer: converter, stretchSize: StretchOf(converter) };
 }
 

@@ -16,7 +16,7 @@ emcmake cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DAT2ANSI_INSTAL
 cmake --build "$build" -j 8 --target at2ansi_lib
 
 functions=_at2ansi_version,_at2ansi_error_message,_at2ansi_open,_at2ansi_free,_at2ansi_bound
-functions=$functions,_at2ansi_convert_into,_at2ansi_finish_into,_malloc,_free
+functions=$functions,_at2ansi_convert_into,_at2ansi_finish_into,_at2ansi_set_title,_malloc,_free
 # The wasm goes inside the script, so that loading fetches nothing. The
 # glue's node branch wants CommonJS; its web branch serves node as well.
 emcc -O3 "$build/libat2ansi.a" -o "$web/at2ansi-wasm.js" \

@@ -80,6 +80,12 @@ AT2ANSI_API at2ansi_converter* at2ansi_new(unsigned flags);
  * width that this version does not know. */
 AT2ANSI_API int at2ansi_open(unsigned flags, unsigned width, at2ansi_converter** converter);
 
+/* Titles the pages of an AT2ANSI_HTML converter, "screen" until then, from
+ * the next text on: call it before a text's first piece. `title` is UTF-8;
+ * markup in it is shown as text. Other converters make no page, and take
+ * it without effect. */
+AT2ANSI_API int at2ansi_set_title(at2ansi_converter* converter, const char* title);
+
 /* Frees the converter; NULL is allowed. */
 AT2ANSI_API void at2ansi_free(at2ansi_converter* converter);
 

@@ -188,6 +188,15 @@ int at2ansi_open(unsigned flags, unsigned width, at2ansi_converter** converter)
     return Guarded([&] { *converter = new at2ansi_converter(OptionsOf(flags, width)); });
 }
 
+int at2ansi_set_title(at2ansi_converter* converter, const char* title)
+{
+    if (!converter || !title)
+        return AT2ANSI_NULL_ARGUMENT;
+    if (!converter->Layouts)
+        return AT2ANSI_OK;
+    return Guarded([&] { at2ansi::TitleLayouts(*converter->Layouts, title); });
+}
+
 void at2ansi_free(at2ansi_converter* converter)
 {
     delete converter;

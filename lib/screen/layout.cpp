@@ -135,6 +135,12 @@ std::unique_ptr<LayoutPair> MakeLayoutPair(const Options& options)
     return std::make_unique<LayoutPair>(LayoutPair{MakeLayout(options), MakeLayout(options)});
 }
 
+void TitleLayouts(LayoutPair& pair, std::string_view title)
+{
+    pair.First.Title = PageTitle(title);
+    pair.Second.Title = pair.First.Title;
+}
+
 void PlayStream(InputStream& input, OutputStream& output, Screen& screen)
 {
     for (;;) {

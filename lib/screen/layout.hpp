@@ -67,6 +67,9 @@ struct LayoutPair {
 // The pair the options ask for, or null where they lay nothing out.
 std::unique_ptr<LayoutPair> MakeLayoutPair(const Options& options);
 
+// Titles the pages that the pair makes from the next text on.
+void TitleLayouts(LayoutPair& pair, std::string_view title);
+
 // Plays the input on the screen until its end test is true, handing what
 // has been written to `output` on before a read that may wait.
 void PlayStream(InputStream& input, OutputStream& output, Screen& screen);

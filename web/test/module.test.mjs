@@ -109,6 +109,7 @@ describe('errors', () => {
     ['a width of 0', () => convert('x', { width: 0 }), NotColumns],
     ['a width that is not whole', () => convert('x', { width: 80.5 }), NotColumns],
     ['a width that is a string', () => new Converter({ width: '80' }), NotColumns],
+    ['a title that is not a string', () => convert('x', { html: true, title: 7 }), "at2ansi: the option 'title' must be a string"],
     ['options that are not an object', () => convert('x', 'utf8'), 'at2ansi: the options must be an object'],
     ['options that are null', () => convert('x', null), 'at2ansi: the options must be an object'],
     ['an input that is neither bytes nor a string', () => convert([64]), 'at2ansi: the input must be a Uint8Array or a string'],
@@ -124,6 +125,15 @@ describe('errors', () => {
     const freed = error => error instanceof Error && error.message === 'at2ansi: the converter has been freed';
     assert.throws(() => converter.push('F@'), freed);
     assert.throws(() => converter.finish(), freed);
+    converter.free();
+  });
+
+  test('a page is titled as the option says, its markup shown as text', () => {
+    const page = Latin1(convert('hi', { html: true, title: '<b>Welcome</b> & more' }));
+    assert.match(page, /<title>&lt;b&gt;Welcome&lt;\/b&gt; &amp; more<\/title>/);
+    const converter = new Converter({ html: true, title: 'pieces' });
+    const start = Latin1(converter.push('h')) + Latin1(converter.push('i')) + Latin1(converter.finish());
+    assert.match(start, /<title>pieces<\/title>/);
     converter.free();
   });
 

@@ -1,7 +1,7 @@
 // The native command that the web build is held to: AT2ANSI_COMMAND, or by
-// default build/at2ansi of the work tree, run quietly on a file named
-// "screen": the command titles a web page with its input's name, and the C
-// interface, which takes no title, titles every page "screen".
+// default build/at2ansi of the work tree, run quietly on a file named as
+// the page is to be titled: the command titles a web page with its input's
+// name, and the module, without a title, titles it "screen".
 import { execFileSync } from 'node:child_process';
 import { accessSync, constants, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -19,9 +19,8 @@ try {
 
 const folder = mkdtempSync(join(tmpdir(), 'at2ansi-native-'));
 process.on('exit', () => rmSync(folder, { recursive: true, force: true }));
-const screen = join(folder, 'screen');
-
-export function Native(bytes, flags) {
+export function Native(bytes, flags, name = 'screen') {
+  const screen = join(folder, name);
   writeFileSync(screen, bytes);
   return execFileSync(command, ['-q', ...flags, screen], { maxBuffer: 1 << 30 });
 }

@@ -171,7 +171,7 @@ describe('the page in chromium', () => {
 
     await page.click('[data-option="html"]');
     const html = await Result(plain.href);
-    const expected = Native(bytes, ['--html']);
+    const expected = Native(bytes, ['--html'], 'welcome.txt');
     assert.deepEqual(Buffer.from(html.saved), expected);
     assert.deepEqual([html.name, html.label, html.painted, html.framed], ['welcome.html', 'Save .html', false, true]);
     // An empty sandbox: no scripts, and an origin of its own.
@@ -180,19 +180,19 @@ describe('the page in chromium', () => {
     const shown = await Framed(expected.toString('utf8'));
     assert.deepEqual(shown, {
       origin: 'null',
-      title: 'screen',
+      title: 'welcome.txt',
       colours: { color: 'rgb(255, 255, 255)', background: 'rgb(0, 0, 170)' },
       blinking: ' » NEW MAIL « | sysop is in ',
     });
 
     await page.click('[data-option="ice"]');
     const ice = await Result(html.href);
-    assert.deepEqual(Buffer.from(ice.saved), Native(bytes, ['--html', '--ice']));
+    assert.deepEqual(Buffer.from(ice.saved), Native(bytes, ['--html', '--ice'], 'welcome.txt'));
     assert.equal((await Framed(Buffer.from(ice.saved).toString('utf8'))).blinking, '');
 
     await SetWidth('132');
     const wide = await Result(ice.href);
-    assert.deepEqual(Buffer.from(wide.saved), Native(bytes, ['--html', '--ice', '-w', '132']));
+    assert.deepEqual(Buffer.from(wide.saved), Native(bytes, ['--html', '--ice', '-w', '132'], 'welcome.txt'));
     await Framed(Buffer.from(wide.saved).toString('utf8'));
 
     // Without the page, the rows of the laid-out screen are painted.

@@ -3,7 +3,7 @@
 import { convert, Converter, version, type Options } from '../at2ansi.js';
 
 const options: Options = { utf8: true, vga: false };
-const page: Uint8Array = convert('@1F@Welcome', { html: true, ice: true, width: 132 });
+const page: Uint8Array = convert('@1F@Welcome', { html: true, ice: true, width: 132, title: 'welcome.txt' });
 const whole: Uint8Array = convert('@1F@Welcome', options);
 const fromBytes: Uint8Array = convert(new Uint8Array([64]));
 const converter = new Converter({ vga: true });
@@ -15,6 +15,8 @@ const named: string = version;
 convert('x', { colour: true });
 // @ts-expect-error a width is a number of columns
 convert('x', { width: '80' });
+// @ts-expect-error a title is a string
+convert('x', { html: true, title: 1 });
 // @ts-expect-error iCE is a boolean
 new Converter({ ice: 'on' });
 // @ts-expect-error options are booleans
