@@ -57,8 +57,11 @@ for option in --sauce --info; do
   "$native" "$option" <record.txt >"record$option.piped.native"
   "$wine" "$exe" "$option" <record.txt >"record$option.piped.windows"
   check "record$option.piped"
-  cat record.txt | "$wine" "$exe" "$option" >"record$option.piped.windows"
-  check "record$option.piped"
+  # From a pipe the record comes after the text, too late to shape its
+  # rows: held to the native build's pipe, not to its redirected file.
+  cat record.txt | "$native" "$option" >"record$option.pipe.native"
+  cat record.txt | "$wine" "$exe" "$option" >"record$option.pipe.windows"
+  check "record$option.pipe"
 done
 
 # The failures: the same message (bar the line end) and the same status.
