@@ -195,6 +195,131 @@ void WriteRecord(Pipeline& pipeline, CountingSink& counter, const InputRecord& i
     WriteOutput(pipeline.Output, bytes.data(), bytes.size());
 }
 
+// All that one run holds between opening the input and closing the output.
+// It is large and wired to itself, so there is one, never moved.
+struct Run {
+    FailureLatch Latch;
+    char InputBlock[FileBlockSize];
+    char OutputBlock[FileBlockSize];
+    char Staging[StagingSize(FileBlockSize)];
+    InputStream Input;
+    InputRecord Record;
+    at2ansi::Options Options;
+    int Width = 80;
+    std::optional<Layout> Screen;
+    RowCounter Rows;
+    CountingSink Counter;
+    TextState Text;
+    at2ansi::Pipeline Pipeline;
+    std::string Today;
+};
+
+// Opens the input and reads its first block, and its record where the run
+// needs one and the file's end can be read apart. False, said, on a failure.
+bool StartInput(Run& run, HostFile& inputFile, const CommandLine& line)
+{
+    int error = 0;
+    if (!OpenInputFile(inputFile, error)) {
+        ReportFailure("input", inputFile, {"open", error});
+        return false;
+    }
+    const SauceRequest& asked = line.Record;
+    bool recordWanted = asked.Show || asked.Write || LaysOut(line.Options);
+    run.Record.AtFileEnd = recordWanted && HasReadableEnd(inputFile);
+    InputSource source = FileSource(inputFile);
+    // A pipe's record comes too late to shape a layout: it is kept for the rest.
+    if ((asked.Show || asked.Write) && !run.Record.AtFileEnd) {
+        run.Record.Keeper.Inner = source;
+        source = KeepingTail(run.Record.Keeper);
+    }
+    run.Input = SourceInput(source, run.InputBlock, FileBlockSize, run.Latch);
+    if (run.Record.AtFileEnd)
+        ReadRecordAtFileEnd(inputFile, run.Record, run.Input);
+    if (!RefillInput(run.Input) && run.Input.Failure.Action != nullptr) {
+        CloseInput(inputFile, run.Input);
+        ReportFailure("input", inputFile, run.Input.Failure);
+        return false;
+    }
+    return true;
+}
+
+// The options as the run takes them, with what the input's record says of
+// the screen, and the memory of its layout or its row counter, which is
+// taken now, before the sandbox.
+void ShapeRun(Run& run, const CommandLine& line, const GivenFields& given)
+{
+    const SauceRequest& asked = line.Record;
+    // What --info writes is JSON, which no option of the conversion touches.
+    run.Options = asked.Show ? at2ansi::Options{} : line.Options;
+    // Only a record read before the text can shape its layout.
+    const Sauce* known = run.Record.Found ? &run.Record.Record : nullptr;
+    bool narrowed = false;
+    run.Width = ScreenWidth(known, run.Options, narrowed);
+    if (narrowed && (asked.Write || run.Options.Html))
+        WarnOfNarrowing(*known);
+    if (LaysOut(run.Options)) {
+        std::string title = line.InputPath != nullptr ? FileName(line.InputPath) : "stdin";
+        PageCredits credits;
+        ShapeLayout(known, given, run.Width, run.Options, title, credits);
+        run.Screen.emplace(MakeLayout(run.Options));
+        run.Screen->Credits = credits;
+        run.Text.Screen = &*run.Screen;
+    } else if (asked.Write) {
+        // The rows of a text converted without a layout are counted as it is written.
+        StartRowCounter(run.Rows, run.Width);
+        run.Counter.Rows = &run.Rows;
+    }
+    // Found before the sandbox, where the clock may be out of reach.
+    if (asked.Write)
+        run.Today = Today();
+}
+
+// Opens the output and wires the pipeline to it. False, said, when the
+// output is the input itself, or may be.
+bool StartOutput(Run& run, HostFile& inputFile, HostFile& outputFile)
+{
+    int error = 0;
+    bool outputOpened = OpenOutputFile(outputFile, error);
+    std::size_t blockSize = outputOpened ? BlockSizeFor(outputFile) : FileBlockSize;
+    run.Counter.Inner = FileSink(outputFile);
+    StartPipeline(run.Pipeline, run.Options, run.Text, Counted(run.Counter), {run.OutputBlock, blockSize},
+                  {run.Staging, StagingSize(blockSize)}, run.Latch);
+    if (!outputOpened) {
+        LatchFailure(run.Latch, run.Pipeline.Output.Failure, "open", error);
+    } else if (RefuseSameFile(inputFile, outputFile)) {
+        CloseInput(inputFile, run.Input);
+        CloseOutput(outputFile, run.Pipeline, false);
+        return false;
+    }
+    return true;
+}
+
+// Converts the input, or with --info writes its record instead, and ends
+// the output as asked: with --sauce, a Ctrl-Z and the record after the text.
+// Returns whether the input ended cleanly.
+bool ConvertInput(Run& run, const SauceRequest& asked, const GivenFields& given)
+{
+    if (asked.Show) {
+        ReadRecordAfterText(run.Record, run.Input);
+        std::string json = SauceJson(run.Record.Found ? &run.Record.Record : nullptr);
+        WriteOutput(run.Pipeline.Output, json.data(), json.size());
+        return run.Input.Failure.Action == nullptr;
+    }
+    RunPipeline(run.Pipeline, run.Input);
+    if (asked.Write)
+        ReadRecordAfterText(run.Record, run.Input);
+    bool endedCleanly = run.Input.Failure.Action == nullptr;
+    if (endedCleanly)
+        EndPipeline(run.Pipeline);
+    if (endedCleanly && asked.Write) {
+        DrainPipeline(run.Pipeline); // all of the text played on the row counter
+        std::uint64_t laidOut = run.Screen ? run.Screen->RowsWritten : CountedRows(run.Rows);
+        WriteRecord(run.Pipeline, run.Counter, run.Record, given, {0, run.Width, laidOut, run.Options.Ice},
+                    run.Today);
+    }
+    return endedCleanly;
+}
+
 // Opens both files, confines the process, converts, closes both. The output
 // is opened once the input has given its first block or ended, so that an
 // input that cannot be read leaves no new output behind, and an existing one
@@ -202,101 +327,19 @@ void WriteRecord(Pipeline& pipeline, CountingSink& counter, const InputRecord& i
 // input's record is written instead of its text.
 int RunConversion(HostFile& inputFile, HostFile& outputFile, const CommandLine& line, const GivenFields& given)
 {
-    int error = 0;
-    if (!OpenInputFile(inputFile, error)) {
-        ReportFailure("input", inputFile, {"open", error});
+    static Run run;
+    if (!StartInput(run, inputFile, line))
         return FailureStatus;
-    }
-    static char inputBlock[FileBlockSize];
-    static InputRecord record;
-    const SauceRequest& asked = line.Record;
-    bool recordWanted = asked.Show || asked.Write || LaysOut(line.Options);
-    record.AtFileEnd = recordWanted && HasReadableEnd(inputFile);
-    InputSource source = FileSource(inputFile);
-    // A pipe's record comes too late to shape a layout: it is kept for the rest.
-    if ((asked.Show || asked.Write) && !record.AtFileEnd) {
-        record.Keeper.Inner = source;
-        source = KeepingTail(record.Keeper);
-    }
-    FailureLatch latch;
-    InputStream input = SourceInput(source, inputBlock, FileBlockSize, latch);
-    if (record.AtFileEnd)
-        ReadRecordAtFileEnd(inputFile, record, input);
-    if (!RefillInput(input) && input.Failure.Action != nullptr) {
-        CloseInput(inputFile, input);
-        ReportFailure("input", inputFile, input.Failure);
+    ShapeRun(run, line, given);
+    if (!StartOutput(run, inputFile, outputFile))
         return FailureStatus;
-    }
-    bool outputOpened = OpenOutputFile(outputFile, error);
-    std::size_t blockSize = outputOpened ? BlockSizeFor(outputFile) : FileBlockSize;
-
-    // What --info writes is JSON, which no option of the conversion touches.
-    Options options = asked.Show ? Options{} : line.Options;
-    // Only a record read before the text can shape its layout.
-    const Sauce* known = record.Found ? &record.Record : nullptr;
-    bool narrowed = false;
-    int width = ScreenWidth(known, options, narrowed);
-    if (narrowed && (asked.Write || options.Html))
-        WarnOfNarrowing(*known);
-    std::string title = line.InputPath != nullptr ? FileName(line.InputPath) : "stdin";
-    PageCredits credits;
-    if (LaysOut(options))
-        ShapeLayout(known, given, width, options, title, credits);
-
-    static char outputBlock[FileBlockSize];
-    static char staging[StagingSize(FileBlockSize)];
-    // A laid-out screen takes its memory now, before the sandbox.
-    TextState text;
-    std::optional<Layout> layout;
-    if (LaysOut(options)) {
-        layout.emplace(MakeLayout(options));
-        layout->Credits = credits;
-        text.Screen = &*layout;
-    }
-    // The rows of a text converted without a layout are counted as it is written.
-    static RowCounter rows;
-    CountingSink counter{FileSink(outputFile)};
-    if (asked.Write && !layout) {
-        StartRowCounter(rows, width);
-        counter.Rows = &rows;
-    }
-    Pipeline pipeline;
-    StartPipeline(pipeline, options, text, Counted(counter), {outputBlock, blockSize},
-                  {staging, StagingSize(blockSize)}, latch);
-    OutputStream& output = pipeline.Output;
-    if (!outputOpened) {
-        LatchFailure(latch, output.Failure, "open", error);
-    } else if (RefuseSameFile(inputFile, outputFile)) {
-        CloseInput(inputFile, input);
-        CloseOutput(outputFile, pipeline, false);
-        return FailureStatus;
-    }
-    // Found before the sandbox, where the clock may be out of reach.
-    std::string today = asked.Write ? Today() : std::string();
-
     EnterSandbox();
-    if (asked.Show) {
-        ReadRecordAfterText(record, input);
-        std::string json = SauceJson(record.Found ? &record.Record : nullptr);
-        WriteOutput(output, json.data(), json.size());
-    } else {
-        RunPipeline(pipeline, input);
-        if (asked.Write)
-            ReadRecordAfterText(record, input);
-    }
-    bool endedCleanly = input.Failure.Action == nullptr;
-    if (endedCleanly && !asked.Show)
-        EndPipeline(pipeline);
-    if (endedCleanly && asked.Write && !asked.Show) {
-        DrainPipeline(pipeline); // all of the text played on the row counter
-        std::uint64_t laidOut = layout ? layout->RowsWritten : CountedRows(rows);
-        WriteRecord(pipeline, counter, record, given, {0, width, laidOut, options.Ice}, today);
-    }
-    CloseInput(inputFile, input);
-    CloseOutput(outputFile, pipeline, endedCleanly);
-    ReportFailure("input", inputFile, input.Failure);
-    ReportFailure("output", outputFile, output.Failure);
-    return latch.Set ? FailureStatus : 0;
+    bool endedCleanly = ConvertInput(run, line.Record, given);
+    CloseInput(inputFile, run.Input);
+    CloseOutput(outputFile, run.Pipeline, endedCleanly);
+    ReportFailure("input", inputFile, run.Input.Failure);
+    ReportFailure("output", outputFile, run.Pipeline.Output.Failure);
+    return run.Latch.Set ? FailureStatus : 0;
 }
 
 } // namespace
