@@ -199,9 +199,10 @@ void WriteRecord(Pipeline& pipeline, CountingSink& counter, const InputRecord& i
 // It is large and wired to itself, so there is one, never moved.
 struct Run {
     FailureLatch Latch;
-    char InputBlock[FileBlockSize];
-    char OutputBlock[FileBlockSize];
-    char Staging[StagingSize(FileBlockSize)];
+    // On lines of their own: the sweep reads and writes them 64 bytes at a time.
+    alignas(64) char InputBlock[FileBlockSize];
+    alignas(64) char OutputBlock[FileBlockSize];
+    alignas(64) char Staging[StagingSize(FileBlockSize)];
     InputStream Input;
     InputRecord Record;
     at2ansi::Options Options;
