@@ -7,27 +7,16 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { accessSync, constants, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { delimiter, dirname, join } from 'node:path';
+import { dirname, join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import puppeteer from 'puppeteer-core';
+import { ChromiumLaunch } from '../chromium.mjs';
 import { CharacterOf, GridOf, RandomScreen, Rgb, Vga, command, folder } from './screens.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 
-function FindChromium() {
-  if (process.env.CHROMIUM)
-    return process.env.CHROMIUM;
-  for (const path of (process.env.PATH ?? '').split(delimiter)) {
-    try {
-      accessSync(join(path, 'chromium'), constants.X_OK);
-      return join(path, 'chromium');
-    } catch {
-    }
-  }
-  throw new Error('no chromium on PATH; CHROMIUM may name it');
-}
 
 // Every byte a screen can hold, markup that would run or add elements were
 // it taken as such, and references that would turn into other characters.
@@ -51,13 +40,7 @@ describe('the --html page', () => {
 
   before(async () => {
     profile = mkdtempSync(join(tmpdir(), 'at2ansi-chromium-'));
-    browser = await puppeteer.launch({
-      executablePath: FindChromium(),
-      headless: true,
-      userDataDir: profile,
-      args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-        '--disable-component-update', '--disable-sync', ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])],
-    });
+    browser = await puppeteer.launch(ChromiumLaunch(profile));
   });
 
   after(async () => {

@@ -4,11 +4,12 @@
 // default the first chromium on PATH); AT2ANSI_COMMAND the native command.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { accessSync, constants, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
-import { delimiter, extname, join, normalize } from 'node:path';
+import { extname, join, normalize } from 'node:path';
 import puppeteer from 'puppeteer-core';
+import { ChromiumLaunch } from '../../tests/chromium.mjs';
 import { Native, root } from './native.mjs';
 
 const welcome = `${root}examples/welcome.txt`;
@@ -19,18 +20,6 @@ function Shown(utf8Bytes) {
   return utf8Bytes.toString('utf8').replace(/\x1b\[[0-9;]*[A-Za-z]/g, '').replaceAll('\r', '');
 }
 
-function FindChromium() {
-  if (process.env.CHROMIUM)
-    return process.env.CHROMIUM;
-  for (const folder of (process.env.PATH ?? '').split(delimiter)) {
-    try {
-      accessSync(join(folder, 'chromium'), constants.X_OK);
-      return join(folder, 'chromium');
-    } catch {
-    }
-  }
-  throw new Error('at2ansi: no chromium on PATH; CHROMIUM may name it');
-}
 
 const Types = { '.html': 'text/html', '.js': 'text/javascript', '.txt': 'text/plain' };
 
@@ -63,13 +52,7 @@ describe('the page in chromium', () => {
     server = await Serve();
     address = `http://127.0.0.1:${server.address().port}`;
     profile = mkdtempSync(join(tmpdir(), 'at2ansi-chromium-'));
-    browser = await puppeteer.launch({
-      executablePath: FindChromium(),
-      headless: true,
-      userDataDir: profile,
-      args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-        '--disable-component-update', '--disable-sync', ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])],
-    });
+    browser = await puppeteer.launch(ChromiumLaunch(profile));
     page = await browser.newPage();
     page.on('pageerror', error => errors.push(error.message));
     // The page needs nothing but its own files: no request may leave them.
