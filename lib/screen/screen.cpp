@@ -1,5 +1,7 @@
 #include "screen.hpp"
 
+#include "../conversion/window_stops.hpp"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -221,41 +223,78 @@ void PutControl(Screen& screen, unsigned char byte)
     }
 }
 
-constexpr std::uint64_t Ones = 0x0101010101010101;
-constexpr std::uint64_t Highs = 0x8080808080808080;
-
-// Whether any byte of the word is 0; or, for the second, below `limit`
-// (at most 128), bytes above 127 counting as not.
-constexpr bool AnyZero(std::uint64_t word)
-{
-    return ((word - Ones) & ~word & Highs) != 0;
-}
-
-constexpr bool AnyBelow(std::uint64_t word, std::uint64_t limit)
-{
-    return ((word - Ones * limit) & ~word & Highs) != 0;
-}
-
 bool IsPlain(char c, char stop)
 {
     auto byte = static_cast<unsigned char>(c);
     return byte >= 32 && byte != 127 && c != stop;
 }
 
-// How many bytes of `text` come before the first control character, 127
-// or `stop`: eight at a time while none of them is one.
-std::size_t PlainPrefix(const char* text, std::size_t size, char stop)
+// The cell of colours `pen`, from ColourBits, that shows `c`.
+Cell WithChar(std::uint32_t pen, unsigned char c)
 {
-    const std::uint64_t stops = Ones * static_cast<unsigned char>(stop);
+    constexpr std::uint32_t one = std::bit_cast<std::uint32_t>(Cell{1, 0, 0, false});
+    return std::bit_cast<Cell>(pen | one * c);
+}
+
+#if defined(AT2ANSI_SSE2)
+// The cells of sixteen characters, at `row`: each byte widened to a word,
+// the colours put in. Four cells to a store, the last `count % 4` one by one.
+void StoreSixteen(Cell* row, __m128i chars, std::uint32_t pen, std::size_t count)
+{
+    const __m128i zero = _mm_setzero_si128(), colours = _mm_set1_epi32(static_cast<int>(pen));
+    __m128i low = _mm_unpacklo_epi8(chars, zero), high = _mm_unpackhi_epi8(chars, zero);
+    const __m128i cells[4] = {_mm_unpacklo_epi16(low, zero), _mm_unpackhi_epi16(low, zero),
+                              _mm_unpacklo_epi16(high, zero), _mm_unpackhi_epi16(high, zero)};
     std::size_t at = 0;
-    for (; at + sizeof(std::uint64_t) <= size; at += sizeof(std::uint64_t)) {
-        std::uint64_t word;
-        std::memcpy(&word, text + at, sizeof word);
-        if (AnyBelow(word, 32) || AnyZero(word ^ (Ones * 127)) || AnyZero(word ^ stops))
+    for (; at + 4 <= count; at += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + at), _mm_or_si128(cells[at / 4], colours));
+    alignas(16) Cell last[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(last), _mm_or_si128(cells[at / 4 % 4], colours));
+    for (std::size_t i = 0; at < count; ++at, ++i)
+        row[at] = last[i];
+}
+
+// The bytes of sixteen characters that are not plain, one bit each.
+unsigned NotPlain(__m128i chars, char stop)
+{
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(chars, _mm_set1_epi8(31)), chars);
+    const __m128i other = _mm_or_si128(_mm_cmpeq_epi8(chars, _mm_set1_epi8(127)), _mm_cmpeq_epi8(chars, _mm_set1_epi8(stop)));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, other)));
+}
+
+// As StorePlain, sixteen characters at a time while sixteen can be read.
+std::size_t StorePlainVectors(Cell* row, const char* text, std::size_t readable, std::size_t room, char stop,
+                              std::uint32_t pen)
+{
+    std::size_t at = 0;
+    while (at < room && at + 16 <= readable) {
+        __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+        unsigned stops = NotPlain(chars, stop);
+        std::size_t plain = stops == 0 ? 16 : static_cast<std::size_t>(std::countr_zero(stops));
+        std::size_t count = std::min(plain, room - at);
+        StoreSixteen(row + at, chars, pen, count);
+        at += count;
+        if (count < 16)
             break;
     }
-    while (at < size && IsPlain(text[at], stop))
-        ++at;
+    return at;
+}
+#endif
+
+// Puts the plain characters at the start of `text`, at most `room` of
+// them, into cells of the colours `pen` at `row`; returns how many. The
+// text holds `readable` characters, which may be more than the room.
+std::size_t StorePlain(Cell* row, const char* text, std::size_t readable, std::size_t room, char stop,
+                       std::uint32_t pen)
+{
+    std::size_t at = 0;
+#if defined(AT2ANSI_SSE2)
+    at = StorePlainVectors(row, text, readable, room, stop, pen);
+    if (at == room || at + 16 <= readable)
+        return at;
+#endif
+    for (; at < std::min(readable, room) && IsPlain(text[at], stop); ++at)
+        row[at] = WithChar(pen, static_cast<unsigned char>(text[at]));
     return at;
 }
 
@@ -333,17 +372,13 @@ std::size_t PutCharacters(Screen& screen, const char* text, std::size_t size, ch
 {
     if (screen.Sequence.Now != State::Text)
         return 0;
-    // Each cell is the current one with the character put in its byte.
     const std::uint32_t pen = ColourBits(screen.Current);
-    const std::uint32_t one = std::bit_cast<std::uint32_t>(Cell{1, 0, 0, false});
     std::size_t at = 0;
     while (at < size) {
         int column = screen.Column;
         std::size_t room = static_cast<std::size_t>(screen.Width - column);
-        std::size_t run = PlainPrefix(text + at, std::min(size - at, room), stop);
         Cell* row = WindowRowAt(screen, screen.Row) + column;
-        for (std::size_t i = 0; i < run; ++i)
-            row[i] = std::bit_cast<Cell>(pen | one * static_cast<unsigned char>(text[at + i]));
+        std::size_t run = StorePlain(row, text + at, size - at, room, stop, pen);
         if (run > 0)
             screen.LastWritten = std::max(screen.LastWritten, screen.Row);
         at += run;
