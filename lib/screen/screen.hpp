@@ -11,6 +11,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace at2ansi {
@@ -44,6 +45,27 @@ constexpr std::uint32_t ColourBits(const Cell& cell)
 constexpr bool SameColours(const Cell& a, const Cell& b)
 {
     return ColourBits(a) == ColourBits(b);
+}
+
+// Where the run of cells that starts at `column` and shows in its colours
+// ends, `width` at most. The cells are compared two at a time, as a 64-bit
+// word masked to their colours.
+inline int RunEnd(const Cell* cells, int column, int width)
+{
+    constexpr std::uint64_t BothHalves = 0x0000'0001'0000'0001;
+    const std::uint64_t mask = ColourBits(Cell{0, 0xFF, 0xFF, true}) * BothHalves;
+    const std::uint64_t colours = ColourBits(cells[column]) * BothHalves;
+    int end = column + 1;
+    for (; end + 2 <= width; end += 2) {
+        std::uint64_t pair;
+        std::memcpy(&pair, cells + end, sizeof pair);
+        std::uint64_t differ = (pair ^ colours) & mask;
+        if (differ != 0) {
+            auto first = static_cast<std::uint32_t>(std::endian::native == std::endian::little ? differ : differ >> 32);
+            return first == 0 ? end + 1 : end;
+        }
+    }
+    return end < width && SameColours(cells[end], cells[column]) ? end + 1 : end;
 }
 
 // Takes each final row, left to right, `width` cells long.

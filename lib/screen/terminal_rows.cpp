@@ -74,10 +74,7 @@ std::size_t FormatTerminalRow(const Cell* cells, int width, RowStyle style, char
             shown = first;
             named = true;
         }
-        // The run of cells in these colours.
-        int end = column + 1;
-        while (end < width && SameColours(cells[end], first))
-            ++end;
+        int end = RunEnd(cells, column, width);
         if (style.Utf8) {
             for (; column < end; ++column)
                 out = PutGlyph(glyphs[cells[column].Char], out);
