@@ -219,9 +219,8 @@ std::size_t FormatHtmlRow(const Cell* cells, int width, bool ice, char* out)
         bool plain = IsPlain(first);
         if (!plain)
             out = OpenRun(first, ice, tags, out);
-        int end = RunEnd(cells, column, width);
-        for (; column < end; ++column)
-            out = PutGlyph(glyphs[cells[column].Char], out);
+        column = PutRun(cells, column, width, out,
+                        [&glyphs](const Cell& cell, char* at) { return PutGlyph(glyphs[cell.Char], at); });
         if (!plain)
             out = PutText(out, "</span>");
     }

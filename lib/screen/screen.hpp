@@ -47,14 +47,21 @@ constexpr bool SameColours(const Cell& a, const Cell& b)
     return ColourBits(a) == ColourBits(b);
 }
 
-// Where the run of cells that starts at `column` and shows in its colours
-// ends, `width` at most. The cells are compared two at a time, as a 64-bit
-// word masked to their colours.
-inline int RunEnd(const Cell* cells, int column, int width)
+// Writes the cells of the run that starts at `column` and shows in its
+// colours, each with `put(cell, out)`, which returns the end of what it
+// wrote; returns where the run ends, `width` at most. The cells are
+// compared two at a time, as a 64-bit word masked to their colours, and
+// the loop has one way out, taken once a run: the lengths of runs cannot be
+// foreseen, so each branch on them costs a misprediction. For the same
+// reason the first cell of the pair that ends the run is written either
+// way, and kept by a choice, not a branch; the room for a row holds it.
+template <typename PutCell>
+int PutRun(const Cell* cells, int column, int width, char*& out, PutCell put)
 {
     constexpr std::uint64_t BothHalves = 0x0000'0001'0000'0001;
     const std::uint64_t mask = ColourBits(Cell{0, 0xFF, 0xFF, true}) * BothHalves;
     const std::uint64_t colours = ColourBits(cells[column]) * BothHalves;
+    out = put(cells[column], out);
     int end = column + 1;
     for (; end + 2 <= width; end += 2) {
         std::uint64_t pair;
@@ -62,10 +69,16 @@ inline int RunEnd(const Cell* cells, int column, int width)
         std::uint64_t differ = (pair ^ colours) & mask;
         if (differ != 0) {
             auto first = static_cast<std::uint32_t>(std::endian::native == std::endian::little ? differ : differ >> 32);
+            char* after = put(cells[end], out);
+            out = first == 0 ? after : out;
             return first == 0 ? end + 1 : end;
         }
+        out = put(cells[end], out);
+        out = put(cells[end + 1], out);
     }
-    return end < width && SameColours(cells[end], cells[column]) ? end + 1 : end;
+    if (end < width && SameColours(cells[end], cells[column]))
+        out = put(cells[end++], out);
+    return end;
 }
 
 // Takes each final row, left to right, `width` cells long.

@@ -74,13 +74,14 @@ std::size_t FormatTerminalRow(const Cell* cells, int width, RowStyle style, char
             shown = first;
             named = true;
         }
-        int end = RunEnd(cells, column, width);
         if (style.Utf8) {
-            for (; column < end; ++column)
-                out = PutGlyph(glyphs[cells[column].Char], out);
+            column = PutRun(cells, column, width, out,
+                            [&glyphs](const Cell& cell, char* at) { return PutGlyph(glyphs[cell.Char], at); });
         } else {
-            for (; column < end; ++column)
-                *out++ = static_cast<char>(cells[column].Char);
+            column = PutRun(cells, column, width, out, [](const Cell& cell, char* at) {
+                *at = static_cast<char>(cell.Char);
+                return at + 1;
+            });
         }
     }
     if (named) {
