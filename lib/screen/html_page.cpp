@@ -193,8 +193,9 @@ const TagTable& OpeningTags()
 // Opens the element of a run of cells in other colours than the page's.
 char* OpenRun(const Cell& cell, bool ice, const TagTable& tags, char* out)
 {
-    int background = ice && cell.Blink ? cell.Background + 8 : cell.Background;
-    const OpeningTag& tag = tags[TagIndex(cell.Foreground, background, cell.Blink && !ice)];
+    // Chosen by arithmetic: a branch on the blink could not be foreseen.
+    int background = cell.Background + 8 * (ice & cell.Blink);
+    const OpeningTag& tag = tags[TagIndex(cell.Foreground, background, cell.Blink & !ice)];
     std::memcpy(out, &tag, sizeof tag);
     return out + tag.Length;
 }
