@@ -237,21 +237,36 @@ Cell WithChar(std::uint32_t pen, unsigned char c)
 }
 
 #if defined(AT2ANSI_SSE2)
-// The cells of sixteen characters, at `row`: each byte widened to a word,
-// the colours put in. Four cells to a store, the last `count % 4` one by one.
-void StoreSixteen(Cell* row, __m128i chars, std::uint32_t pen, std::size_t count)
+// The cells of up to sixteen characters, their bytes in the low end of
+// `chars`, each widened to a word, the colours put in.
+__m128i CellsOf(__m128i chars, __m128i colours)
 {
-    const __m128i zero = _mm_setzero_si128(), colours = _mm_set1_epi32(static_cast<int>(pen));
-    __m128i low = _mm_unpacklo_epi8(chars, zero), high = _mm_unpackhi_epi8(chars, zero);
-    const __m128i cells[4] = {_mm_unpacklo_epi16(low, zero), _mm_unpackhi_epi16(low, zero),
-                              _mm_unpacklo_epi16(high, zero), _mm_unpackhi_epi16(high, zero)};
-    std::size_t at = 0;
-    for (; at + 4 <= count; at += 4)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + at), _mm_or_si128(cells[at / 4], colours));
-    alignas(16) Cell last[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(last), _mm_or_si128(cells[at / 4 % 4], colours));
-    for (std::size_t i = 0; at < count; ++at, ++i)
-        row[at] = last[i];
+    const __m128i zero = _mm_setzero_si128();
+    return _mm_or_si128(_mm_unpacklo_epi16(_mm_unpacklo_epi8(chars, zero), zero), colours);
+}
+
+// The cells of the first `count` of the sixteen characters at `text`, at
+// `row`. How many there are cannot be foreseen, so no branch hangs on it:
+// each four that lie within the count are stored, the others go to a
+// scratch place, and the last four within the count, when there are as
+// many, are stored again from a load of their own.
+void StoreSixteen(Cell* row, const char* text, __m128i chars, std::uint32_t pen, std::size_t count)
+{
+    const __m128i colours = _mm_set1_epi32(static_cast<int>(pen));
+    __m128i scratch[1];
+    for (std::size_t quarter = 0; quarter < 4; ++quarter) {
+        auto* to = quarter * 4 + 4 <= count ? reinterpret_cast<__m128i*>(row + quarter * 4) : scratch;
+        _mm_storeu_si128(to, CellsOf(chars, colours));
+        chars = _mm_srli_si128(chars, 4);
+    }
+    if (count >= 4) {
+        std::int32_t last;
+        std::memcpy(&last, text + count - 4, sizeof last);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + count - 4), CellsOf(_mm_cvtsi32_si128(last), colours));
+        return;
+    }
+    for (std::size_t at = 0; at < count; ++at)
+        row[at] = WithChar(pen, static_cast<unsigned char>(text[at]));
 }
 
 // The bytes of sixteen characters that are not plain, one bit each.
@@ -261,41 +276,37 @@ unsigned NotPlain(__m128i chars, char stop)
     const __m128i other = _mm_or_si128(_mm_cmpeq_epi8(chars, _mm_set1_epi8(127)), _mm_cmpeq_epi8(chars, _mm_set1_epi8(stop)));
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, other)));
 }
+#endif
 
-// As StorePlain, sixteen characters at a time while sixteen can be read.
-std::size_t StorePlainVectors(Cell* row, const char* text, std::size_t readable, std::size_t room, char stop,
-                              std::uint32_t pen)
+// As StorePlain, one by one.
+std::size_t StorePlainBytes(Cell* row, const char* text, std::size_t size, char stop, std::uint32_t pen)
 {
     std::size_t at = 0;
-    while (at < room && at + 16 <= readable) {
-        __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
-        unsigned stops = NotPlain(chars, stop);
-        std::size_t plain = stops == 0 ? 16 : static_cast<std::size_t>(std::countr_zero(stops));
-        std::size_t count = std::min(plain, room - at);
-        StoreSixteen(row + at, chars, pen, count);
-        at += count;
-        if (count < 16)
-            break;
-    }
+    for (; at < size && IsPlain(text[at], stop); ++at)
+        row[at] = WithChar(pen, static_cast<unsigned char>(text[at]));
     return at;
 }
-#endif
 
 // Puts the plain characters at the start of `text`, at most `room` of
 // them, into cells of the colours `pen` at `row`; returns how many. The
-// text holds `readable` characters, which may be more than the room.
+// text holds `readable` characters, which may be more than the room:
+// sixteen are looked at together wherever sixteen can be read.
 std::size_t StorePlain(Cell* row, const char* text, std::size_t readable, std::size_t room, char stop,
                        std::uint32_t pen)
 {
     std::size_t at = 0;
 #if defined(AT2ANSI_SSE2)
-    at = StorePlainVectors(row, text, readable, room, stop, pen);
-    if (at == room || at + 16 <= readable)
-        return at;
+    while (at + 16 <= readable) {
+        __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+        std::size_t plain = static_cast<std::size_t>(std::countr_zero(NotPlain(chars, stop) | 1u << 16));
+        std::size_t count = std::min(plain, room - at);
+        StoreSixteen(row + at, text + at, chars, pen, count);
+        at += count;
+        if (count < 16 || at == room)
+            return at;
+    }
 #endif
-    for (; at < std::min(readable, room) && IsPlain(text[at], stop); ++at)
-        row[at] = WithChar(pen, static_cast<unsigned char>(text[at]));
-    return at;
+    return at + StorePlainBytes(row + at, text + at, std::min(readable, room) - at, stop, pen);
 }
 
 // The bytes that may stand in an escape sequence; any other ends it unread.

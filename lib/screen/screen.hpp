@@ -134,9 +134,13 @@ void PutOtherByte(Screen& screen, unsigned char byte);
 void NextRow(Screen& screen);
 
 // The cells of a row of the window, 0 at its top.
+// Both lie within the window, so one subtraction takes the place of a
+// division.
 inline Cell* WindowRowAt(Screen& screen, int row)
 {
-    return screen.Window.data() + static_cast<std::size_t>((screen.Top + row) % WindowRows) * screen.Width;
+    int place = screen.Top + row;
+    place -= place >= WindowRows ? WindowRows : 0;
+    return screen.Window.data() + static_cast<std::size_t>(place) * screen.Width;
 }
 
 // Plays one byte of text: a character, a control character, or a byte of an
