@@ -246,27 +246,24 @@ __m128i CellsOf(__m128i chars, __m128i colours)
 }
 
 // The cells of the first `count` of the sixteen characters at `text`, at
-// `row`. How many there are cannot be foreseen, so no branch hangs on it:
-// each four that lie within the count are stored, the others go to a
-// scratch place, and the last four within the count, when there are as
-// many, are stored again from a load of their own.
+// `row`, four to a store: each four within the count, and then the last
+// four within it once more, from a load of their own, rather than the
+// cells past the last whole four one by one.
 void StoreSixteen(Cell* row, const char* text, __m128i chars, std::uint32_t pen, std::size_t count)
 {
     const __m128i colours = _mm_set1_epi32(static_cast<int>(pen));
-    __m128i scratch[1];
-    for (std::size_t quarter = 0; quarter < 4; ++quarter) {
-        auto* to = quarter * 4 + 4 <= count ? reinterpret_cast<__m128i*>(row + quarter * 4) : scratch;
-        _mm_storeu_si128(to, CellsOf(chars, colours));
-        chars = _mm_srli_si128(chars, 4);
-    }
-    if (count >= 4) {
-        std::int32_t last;
-        std::memcpy(&last, text + count - 4, sizeof last);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + count - 4), CellsOf(_mm_cvtsi32_si128(last), colours));
+    if (count < 4) {
+        for (std::size_t at = 0; at < count; ++at)
+            row[at] = WithChar(pen, static_cast<unsigned char>(text[at]));
         return;
     }
-    for (std::size_t at = 0; at < count; ++at)
-        row[at] = WithChar(pen, static_cast<unsigned char>(text[at]));
+    for (std::size_t at = 0; at + 4 <= count; at += 4) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + at), CellsOf(chars, colours));
+        chars = _mm_srli_si128(chars, 4);
+    }
+    std::int32_t last;
+    std::memcpy(&last, text + count - 4, sizeof last);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + count - 4), CellsOf(_mm_cvtsi32_si128(last), colours));
 }
 
 // The bytes of sixteen characters that are not plain, one bit each.
@@ -278,19 +275,44 @@ unsigned NotPlain(__m128i chars, char stop)
 }
 #endif
 
-// As StorePlain, one by one.
-std::size_t StorePlainBytes(Cell* row, const char* text, std::size_t size, char stop, std::uint32_t pen)
+constexpr std::uint64_t Ones = 0x0101010101010101;
+constexpr std::uint64_t Highs = 0x8080808080808080;
+
+// Whether any byte of the word is 0; or, for the second, below `limit`
+// (at most 128), bytes above 127 counting as not.
+constexpr bool AnyZero(std::uint64_t word)
 {
+    return ((word - Ones) & ~word & Highs) != 0;
+}
+
+constexpr bool AnyBelow(std::uint64_t word, std::uint64_t limit)
+{
+    return ((word - Ones * limit) & ~word & Highs) != 0;
+}
+
+// How many bytes of `text` come before the first control character, 127
+// or `stop`: eight at a time while none of them is one.
+std::size_t PlainPrefix(const char* text, std::size_t size, char stop)
+{
+    const std::uint64_t stops = Ones * static_cast<unsigned char>(stop);
     std::size_t at = 0;
-    for (; at < size && IsPlain(text[at], stop); ++at)
-        row[at] = WithChar(pen, static_cast<unsigned char>(text[at]));
+    for (; at + sizeof(std::uint64_t) <= size; at += sizeof(std::uint64_t)) {
+        std::uint64_t word;
+        std::memcpy(&word, text + at, sizeof word);
+        if (AnyBelow(word, 32) || AnyZero(word ^ (Ones * 127)) || AnyZero(word ^ stops))
+            break;
+    }
+    while (at < size && IsPlain(text[at], stop))
+        ++at;
     return at;
 }
 
 // Puts the plain characters at the start of `text`, at most `room` of
 // them, into cells of the colours `pen` at `row`; returns how many. The
 // text holds `readable` characters, which may be more than the room:
-// sixteen are looked at together wherever sixteen can be read.
+// sixteen are looked at together wherever sixteen can be read, with the
+// host's vector instructions as the sweep has them, and the rest eight to
+// a word.
 std::size_t StorePlain(Cell* row, const char* text, std::size_t readable, std::size_t room, char stop,
                        std::uint32_t pen)
 {
@@ -306,7 +328,10 @@ std::size_t StorePlain(Cell* row, const char* text, std::size_t readable, std::s
             return at;
     }
 #endif
-    return at + StorePlainBytes(row + at, text + at, std::min(readable, room) - at, stop, pen);
+    std::size_t end = at + PlainPrefix(text + at, std::min(readable, room) - at, stop);
+    for (; at < end; ++at)
+        row[at] = WithChar(pen, static_cast<unsigned char>(text[at]));
+    return end;
 }
 
 // The bytes that may stand in an escape sequence; any other ends it unread.
