@@ -3,6 +3,8 @@
 #include "../streams/output_stream.hpp"
 #include "glyphs.hpp"
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -140,15 +142,13 @@ bool IsPlain(const Cell& cell)
     return cell.Foreground == 7 && cell.Background == 0 && !cell.Blink;
 }
 
-// Opens the element of a run of cells in other colours than the page's.
-char* OpenRun(const Cell& cell, bool ice, char* out)
+// The opening tag of a run of cells in other colours than the page's.
+char* PutOpeningTag(int foreground, int background, bool blinking, char* out)
 {
-    int background = ice && cell.Blink ? cell.Background + 8 : cell.Background;
-    bool blinking = cell.Blink && !ice;
     out = PutText(out, "<span class=\"");
     const char* space = "";
-    if (cell.Foreground != 7) {
-        out = PutNumber(PutText(out, "f"), cell.Foreground);
+    if (foreground != 7) {
+        out = PutNumber(PutText(out, "f"), foreground);
         space = " ";
     }
     if (background != 0) {
@@ -158,6 +158,47 @@ char* OpenRun(const Cell& cell, bool ice, char* out)
     if (blinking)
         out = PutText(PutText(out, space), "k");
     return PutText(out, "\">");
+}
+
+// Each opening tag, the longest `<span class="f15 b15 k">`, with room to be
+// copied whole and its length in the last byte.
+struct OpeningTag {
+    char Bytes[31];
+    std::uint8_t Length;
+};
+
+// The tags of every foreground, shown background (0 to 15) and blink, made
+// once, so that a run opens with one copy.
+using TagTable = std::array<OpeningTag, 16 * 16 * 2>;
+
+constexpr std::size_t TagIndex(int foreground, int background, bool blinking)
+{
+    return static_cast<std::size_t>(foreground | background << 4 | (blinking ? 256 : 0));
+}
+
+const TagTable& OpeningTags()
+{
+    static const TagTable table = [] {
+        TagTable tags{};
+        for (int foreground = 0; foreground < 16; ++foreground)
+            for (int background = 0; background < 16; ++background)
+                for (bool blinking : {false, true}) {
+                    OpeningTag& tag = tags[TagIndex(foreground, background, blinking)];
+                    tag.Length = static_cast<std::uint8_t>(PutOpeningTag(foreground, background, blinking, tag.Bytes) - tag.Bytes);
+                }
+        return tags;
+    }();
+    return table;
+}
+
+// Opens the element of a run of cells in other colours than the page's.
+char* OpenRun(const Cell& cell, bool ice, const TagTable& tags, char* out)
+{
+    // Chosen by arithmetic: a branch on the blink could not be foreseen.
+    int background = cell.Background + 8 * (ice & cell.Blink);
+    const OpeningTag& tag = tags[TagIndex(cell.Foreground, background, cell.Blink & !ice)];
+    std::memcpy(out, &tag, sizeof tag);
+    return out + tag.Length;
 }
 
 } // namespace
@@ -179,17 +220,15 @@ void WritePageStart(OutputStream& output, std::string_view title, const PageCred
 std::size_t FormatHtmlRow(const Cell* cells, int width, bool ice, char* out)
 {
     const GlyphTable& glyphs = HtmlGlyphs();
+    const TagTable& tags = OpeningTags();
     char* const start = out;
     for (int column = 0; column < width;) {
         const Cell& first = cells[column];
         bool plain = IsPlain(first);
         if (!plain)
-            out = OpenRun(first, ice, out);
-        int end = column + 1;
-        while (end < width && SameColours(cells[end], first))
-            ++end;
-        for (; column < end; ++column)
-            out = PutGlyph(glyphs[cells[column].Char], out);
+            out = OpenRun(first, ice, tags, out);
+        column = PutRun(cells, column, width, out,
+                        [&glyphs](const Cell& cell, char* at) { return PutGlyph(glyphs[cell.Char], at); });
         if (!plain)
             out = PutText(out, "</span>");
     }

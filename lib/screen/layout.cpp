@@ -1,6 +1,7 @@
 #include "layout.hpp"
 
 #include "../conversion/code_recogniser.hpp"
+#include "../conversion/code_tables.hpp"
 #include "../conversion/text_end.hpp"
 #include "../streams/input_stream.hpp"
 #include "../streams/output_stream.hpp"
@@ -62,10 +63,41 @@ void PlayCode(const CodeChars& code, Screen& screen)
     }
 }
 
+// The colours of a code of two digits, `background` and `foreground`,
+// after the blink fold, worked out without a branch.
+constexpr ColourCode ColoursOfDigits(unsigned background, unsigned foreground)
+{
+    unsigned blinking = background >> 3;
+    return {static_cast<std::int16_t>(background & 7), static_cast<std::int16_t>(foreground + blinking * BlinkOffset)};
+}
+
+// The short way agrees with the recogniser on every such code.
+constexpr bool DigitPairsAreTheirColours()
+{
+    bool agree = true;
+    ForEachColourCode([&](const char (&chars)[LongestCode], int background, int foreground) {
+        Recognised recognised = RecogniseCode(chars);
+        ColourCode colours = ColoursOfDigits(static_cast<unsigned>(background), static_cast<unsigned>(foreground));
+        agree &= recognised.Kind == CodeKind::Colour && recognised.Colours.BackgroundIndex == colours.BackgroundIndex &&
+                 recognised.Colours.ForegroundIndex == colours.ForegroundIndex;
+    });
+    return agree;
+}
+static_assert(DigitPairsAreTheirColours());
+
 // The code at the start of `text`, which holds all it may read: four
-// characters when the third after the at-sign is one, five otherwise.
+// characters when the third after the at-sign is one, five otherwise. Two
+// digits closed by an at-sign, as nearly all codes are, make a colour code:
+// two look-ups tell its colours, where branching on the digits, whose kinds
+// cannot be foreseen, would cost more than the rest of the code.
 std::size_t PlayCodeInBlock(std::string_view text, Screen& screen)
 {
+    unsigned background = Codes.DigitValue[static_cast<unsigned char>(text[1])];
+    unsigned foreground = Codes.DigitValue[static_cast<unsigned char>(text[2])];
+    if (text[3] == AtSign && ((background | foreground) & NoDigit) == 0) {
+        SetColours(screen, ColoursOfDigits(background, foreground));
+        return LongestCode - 1;
+    }
     CodeChars code{};
     text.copy(code.Chars, LongestCode);
     code.ReadCount = code.Chars[3] == AtSign ? LongestCode - 1 : LongestCode;

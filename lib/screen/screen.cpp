@@ -1,5 +1,7 @@
 #include "screen.hpp"
 
+#include "../conversion/window_stops.hpp"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -221,6 +223,58 @@ void PutControl(Screen& screen, unsigned char byte)
     }
 }
 
+bool IsPlain(char c, char stop)
+{
+    auto byte = static_cast<unsigned char>(c);
+    return byte >= 32 && byte != 127 && c != stop;
+}
+
+// The cell of colours `pen`, from ColourBits, that shows `c`.
+Cell WithChar(std::uint32_t pen, unsigned char c)
+{
+    constexpr std::uint32_t one = std::bit_cast<std::uint32_t>(Cell{1, 0, 0, false});
+    return std::bit_cast<Cell>(pen | one * c);
+}
+
+#if defined(AT2ANSI_SSE2)
+// The cells of up to sixteen characters, their bytes in the low end of
+// `chars`, each widened to a word, the colours put in.
+__m128i CellsOf(__m128i chars, __m128i colours)
+{
+    const __m128i zero = _mm_setzero_si128();
+    return _mm_or_si128(_mm_unpacklo_epi16(_mm_unpacklo_epi8(chars, zero), zero), colours);
+}
+
+// The cells of the first `count` of the sixteen characters at `text`, at
+// `row`, four to a store: each four within the count, and then the last
+// four within it once more, from a load of their own, rather than the
+// cells past the last whole four one by one.
+void StoreSixteen(Cell* row, const char* text, __m128i chars, std::uint32_t pen, std::size_t count)
+{
+    const __m128i colours = _mm_set1_epi32(static_cast<int>(pen));
+    if (count < 4) {
+        for (std::size_t at = 0; at < count; ++at)
+            row[at] = WithChar(pen, static_cast<unsigned char>(text[at]));
+        return;
+    }
+    for (std::size_t at = 0; at + 4 <= count; at += 4) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + at), CellsOf(chars, colours));
+        chars = _mm_srli_si128(chars, 4);
+    }
+    std::int32_t last;
+    std::memcpy(&last, text + count - 4, sizeof last);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + count - 4), CellsOf(_mm_cvtsi32_si128(last), colours));
+}
+
+// The bytes of sixteen characters that are not plain, one bit each.
+unsigned NotPlain(__m128i chars, char stop)
+{
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(chars, _mm_set1_epi8(31)), chars);
+    const __m128i other = _mm_or_si128(_mm_cmpeq_epi8(chars, _mm_set1_epi8(127)), _mm_cmpeq_epi8(chars, _mm_set1_epi8(stop)));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, other)));
+}
+#endif
+
 constexpr std::uint64_t Ones = 0x0101010101010101;
 constexpr std::uint64_t Highs = 0x8080808080808080;
 
@@ -234,12 +288,6 @@ constexpr bool AnyZero(std::uint64_t word)
 constexpr bool AnyBelow(std::uint64_t word, std::uint64_t limit)
 {
     return ((word - Ones * limit) & ~word & Highs) != 0;
-}
-
-bool IsPlain(char c, char stop)
-{
-    auto byte = static_cast<unsigned char>(c);
-    return byte >= 32 && byte != 127 && c != stop;
 }
 
 // How many bytes of `text` come before the first control character, 127
@@ -257,6 +305,33 @@ std::size_t PlainPrefix(const char* text, std::size_t size, char stop)
     while (at < size && IsPlain(text[at], stop))
         ++at;
     return at;
+}
+
+// Puts the plain characters at the start of `text`, at most `room` of
+// them, into cells of the colours `pen` at `row`; returns how many. The
+// text holds `readable` characters, which may be more than the room:
+// sixteen are looked at together wherever sixteen can be read, with the
+// host's vector instructions as the sweep has them, and the rest eight to
+// a word.
+std::size_t StorePlain(Cell* row, const char* text, std::size_t readable, std::size_t room, char stop,
+                       std::uint32_t pen)
+{
+    std::size_t at = 0;
+#if defined(AT2ANSI_SSE2)
+    while (at + 16 <= readable) {
+        __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+        std::size_t plain = static_cast<std::size_t>(std::countr_zero(NotPlain(chars, stop) | 1u << 16));
+        std::size_t count = std::min(plain, room - at);
+        StoreSixteen(row + at, text + at, chars, pen, count);
+        at += count;
+        if (count < 16 || at == room)
+            return at;
+    }
+#endif
+    std::size_t end = at + PlainPrefix(text + at, std::min(readable, room) - at, stop);
+    for (; at < end; ++at)
+        row[at] = WithChar(pen, static_cast<unsigned char>(text[at]));
+    return end;
 }
 
 // The bytes that may stand in an escape sequence; any other ends it unread.
@@ -333,17 +408,13 @@ std::size_t PutCharacters(Screen& screen, const char* text, std::size_t size, ch
 {
     if (screen.Sequence.Now != State::Text)
         return 0;
-    // Each cell is the current one with the character put in its byte.
     const std::uint32_t pen = ColourBits(screen.Current);
-    const std::uint32_t one = std::bit_cast<std::uint32_t>(Cell{1, 0, 0, false});
     std::size_t at = 0;
     while (at < size) {
         int column = screen.Column;
         std::size_t room = static_cast<std::size_t>(screen.Width - column);
-        std::size_t run = PlainPrefix(text + at, std::min(size - at, room), stop);
         Cell* row = WindowRowAt(screen, screen.Row) + column;
-        for (std::size_t i = 0; i < run; ++i)
-            row[i] = std::bit_cast<Cell>(pen | one * static_cast<unsigned char>(text[at + i]));
+        std::size_t run = StorePlain(row, text + at, size - at, room, stop, pen);
         if (run > 0)
             screen.LastWritten = std::max(screen.LastWritten, screen.Row);
         at += run;

@@ -11,6 +11,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace at2ansi {
@@ -44,6 +45,40 @@ constexpr std::uint32_t ColourBits(const Cell& cell)
 constexpr bool SameColours(const Cell& a, const Cell& b)
 {
     return ColourBits(a) == ColourBits(b);
+}
+
+// Writes the cells of the run that starts at `column` and shows in its
+// colours, each with `put(cell, out)`, which returns the end of what it
+// wrote; returns where the run ends, `width` at most. The cells are
+// compared two at a time, as a 64-bit word masked to their colours, and
+// the loop has one way out, taken once a run: the lengths of runs cannot be
+// foreseen, so each branch on them costs a misprediction. For the same
+// reason the first cell of the pair that ends the run is written either
+// way, and kept by a choice, not a branch; the room for a row holds it.
+template <typename PutCell>
+int PutRun(const Cell* cells, int column, int width, char*& out, PutCell put)
+{
+    constexpr std::uint64_t BothHalves = 0x0000'0001'0000'0001;
+    const std::uint64_t mask = ColourBits(Cell{0, 0xFF, 0xFF, true}) * BothHalves;
+    const std::uint64_t colours = ColourBits(cells[column]) * BothHalves;
+    out = put(cells[column], out);
+    int end = column + 1;
+    for (; end + 2 <= width; end += 2) {
+        std::uint64_t pair;
+        std::memcpy(&pair, cells + end, sizeof pair);
+        std::uint64_t differ = (pair ^ colours) & mask;
+        if (differ != 0) {
+            auto first = static_cast<std::uint32_t>(std::endian::native == std::endian::little ? differ : differ >> 32);
+            char* after = put(cells[end], out);
+            out = first == 0 ? after : out;
+            return first == 0 ? end + 1 : end;
+        }
+        out = put(cells[end], out);
+        out = put(cells[end + 1], out);
+    }
+    if (end < width && SameColours(cells[end], cells[column]))
+        out = put(cells[end++], out);
+    return end;
 }
 
 // Takes each final row, left to right, `width` cells long.
@@ -99,9 +134,13 @@ void PutOtherByte(Screen& screen, unsigned char byte);
 void NextRow(Screen& screen);
 
 // The cells of a row of the window, 0 at its top.
+// Both lie within the window, so one subtraction takes the place of a
+// division.
 inline Cell* WindowRowAt(Screen& screen, int row)
 {
-    return screen.Window.data() + static_cast<std::size_t>((screen.Top + row) % WindowRows) * screen.Width;
+    int place = screen.Top + row;
+    place -= place >= WindowRows ? WindowRows : 0;
+    return screen.Window.data() + static_cast<std::size_t>(place) * screen.Width;
 }
 
 // Plays one byte of text: a character, a control character, or a byte of an

@@ -2,6 +2,7 @@
 
 #include "glyphs.hpp"
 
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -53,12 +54,65 @@ void AppendColours(const Cell& cell, RowStyle style, SequenceText& sequence)
     }
 }
 
+// Each cell's colours as a sequence, with room to be copied whole and its
+// length in the last byte; the longest, of --vga, takes 40.
+struct ColourText {
+    char Chars[47];
+    std::uint8_t Length;
+};
+
+// The sequences of every foreground, background and blink for one style,
+// made once, so that a run's colours are one look-up and one copy rather
+// than branches on colours, which cannot be foreseen.
+using ColourTable = std::array<ColourText, 16 * 8 * 2>;
+
+constexpr std::size_t ColourIndex(const Cell& cell)
+{
+    return static_cast<std::size_t>(cell.Foreground | cell.Background << 4 | (cell.Blink ? 128 : 0));
+}
+
+ColourTable MakeColourTable(RowStyle style)
+{
+    ColourTable table{};
+    for (std::uint8_t foreground = 0; foreground < 16; ++foreground)
+        for (std::uint8_t background = 0; background < 8; ++background)
+            for (bool blink : {false, true}) {
+                Cell cell{' ', foreground, background, blink};
+                SequenceText sequence;
+                AppendColours(cell, style, sequence);
+                ColourText& text = table[ColourIndex(cell)];
+                static_assert(sizeof text.Chars >= 40);
+                std::memcpy(text.Chars, sequence.Chars, sequence.Length);
+                text.Length = static_cast<std::uint8_t>(sequence.Length);
+            }
+    return table;
+}
+
+// The table of a style, made when it is first asked for.
+const ColourTable& ColourTableOf(RowStyle style)
+{
+    if (style.Vga) {
+        static const ColourTable vga = MakeColourTable({false, true, false}), vgaIce = MakeColourTable({false, true, true});
+        return style.Ice ? vgaIce : vga;
+    }
+    static const ColourTable plain = MakeColourTable({}), ice = MakeColourTable({false, false, true});
+    return style.Ice ? ice : plain;
+}
+
+char* PutColours(const ColourTable& table, const Cell& cell, char* out)
+{
+    const ColourText& text = table[ColourIndex(cell)];
+    std::memcpy(out, &text, sizeof text);
+    return out + text.Length;
+}
+
 } // namespace
 
 std::size_t FormatTerminalRow(const Cell* cells, int width, RowStyle style, char* out)
 {
     width = ShownWidth(cells, width, style);
     const GlyphTable& glyphs = Utf8Glyphs();
+    const ColourTable& colours = ColourTableOf(style);
     char* const start = out;
     // After the reset that ended the row before, a row starts in the
     // terminal's own colours, which stand for light grey on black but under --vga.
@@ -67,23 +121,18 @@ std::size_t FormatTerminalRow(const Cell* cells, int width, RowStyle style, char
     for (int column = 0; column < width;) {
         const Cell& first = cells[column];
         if (!SameColours(first, shown) || (style.Vga && !named)) {
-            SequenceText sequence;
-            AppendColours(first, style, sequence);
-            std::memcpy(out, sequence.Chars, sequence.Length);
-            out += sequence.Length;
+            out = PutColours(colours, first, out);
             shown = first;
             named = true;
         }
-        // The run of cells in these colours.
-        int end = column + 1;
-        while (end < width && SameColours(cells[end], first))
-            ++end;
         if (style.Utf8) {
-            for (; column < end; ++column)
-                out = PutGlyph(glyphs[cells[column].Char], out);
+            column = PutRun(cells, column, width, out,
+                            [&glyphs](const Cell& cell, char* at) { return PutGlyph(glyphs[cell.Char], at); });
         } else {
-            for (; column < end; ++column)
-                *out++ = static_cast<char>(cells[column].Char);
+            column = PutRun(cells, column, width, out, [](const Cell& cell, char* at) {
+                *at = static_cast<char>(cell.Char);
+                return at + 1;
+            });
         }
     }
     if (named) {
