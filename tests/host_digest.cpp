@@ -15,10 +15,11 @@
 namespace {
 
 // Dense with what the conversion looks at: at-signs, digits, the letters of
-// the longer codes, Ctrl-Z, and code page 437 characters.
+// the longer codes, Ctrl-Z, and code page 437 characters; and with what the
+// screen layout looks at too: control characters and escape sequences.
 std::string MadeUpText(std::mt19937& random)
 {
-    static const char alphabet[] = "@@@@@@1F0a7LSsCc9x \n\x1a\xb0\xdb\xc9\xcd";
+    static const char alphabet[] = "@@@@@@1F0a7LSsCc9x \n\x1a\xb0\xdb\xc9\xcd\r\t\b\x1b[;5mHAJ";
     std::string text(random() % 3000, ' ');
     for (char& c : text)
         c = alphabet[random() % (sizeof alphabet - 1)];
@@ -52,8 +53,14 @@ int main()
     std::uint64_t digest = 14695981039346656037u; // FNV-1a
     for (int round = 0; round < 2000; ++round) {
         std::string text = MadeUpText(random);
-        for (int choice = 0; choice < 4; ++choice) {
+        // The last four lay the text out: as a page, or as rows 1 to 200 wide.
+        for (int choice = 0; choice < 8; ++choice) {
             at2ansi::Options options{.Utf8 = (choice & 1) != 0, .Vga = (choice & 2) != 0};
+            if (choice >= 4) {
+                options.Html = round % 2 == 0;
+                options.Width = options.Html ? 0 : 1 + round % 200;
+                options.Ice = round % 3 == 0;
+            }
             std::string whole = at2ansi::Convert(text, options);
             if (InPieces(text, options, random) != whole) {
                 std::fprintf(stderr, "host_digest: text %d converts differently in pieces (options %d)\n", round,
