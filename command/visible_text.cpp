@@ -1,5 +1,7 @@
 #include "visible_text.hpp"
 
+#include "../lib/conversion/utf8.hpp"
+
 #include <cstdio>
 
 namespace at2ansi {
@@ -9,27 +11,6 @@ namespace {
 unsigned char Byte(std::string_view text, std::size_t at)
 {
     return static_cast<unsigned char>(text[at]);
-}
-
-// The length of the character of two to four bytes that starts `text`, or
-// 0 when it does not start a valid one: no overlong form, no surrogate,
-// nothing past U+10FFFF.
-std::size_t MultiByteLength(std::string_view text)
-{
-    unsigned lead = Byte(text, 0);
-    std::size_t length = lead >= 0xc2 && lead <= 0xdf ? 2 : lead >= 0xe0 && lead <= 0xef ? 3
-                       : lead >= 0xf0 && lead <= 0xf4 ? 4 : 0;
-    if (length == 0 || text.size() < length)
-        return 0;
-    // Which second bytes are valid depends on the lead.
-    unsigned low = lead == 0xe0 ? 0xa0 : lead == 0xf0 ? 0x90 : 0x80;
-    unsigned high = lead == 0xed ? 0x9f : lead == 0xf4 ? 0x8f : 0xbf;
-    if (Byte(text, 1) < low || Byte(text, 1) > high)
-        return 0;
-    for (std::size_t at = 2; at < length; ++at)
-        if (Byte(text, at) < 0x80 || Byte(text, at) > 0xbf)
-            return 0;
-    return length;
 }
 
 bool IsControl(std::string_view character)
@@ -56,7 +37,7 @@ std::string VisibleText(std::string_view text)
 {
     std::string visible;
     while (!text.empty()) {
-        std::size_t length = Byte(text, 0) < 0x80 ? 1 : MultiByteLength(text);
+        std::size_t length = Utf8Length(text);
         if (length == 0) {
             AppendEscaped(visible, text.substr(0, 1));
             text.remove_prefix(1);

@@ -1,5 +1,7 @@
 #include "code_page.hpp"
 
+#include "utf8.hpp"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -36,11 +38,9 @@ constexpr std::uint32_t InMemoryOrder(std::uint32_t first, std::uint32_t second,
 
 constexpr std::uint32_t Encode(char32_t c)
 {
-    if (c < 0x80)
-        return InMemoryOrder(c, 0, 0, 1);
-    if (c < 0x800)
-        return InMemoryOrder(0xC0 | c >> 6, 0x80 | (c & 0x3F), 0, 2);
-    return InMemoryOrder(0xE0 | c >> 12, 0x80 | (c >> 6 & 0x3F), 0x80 | (c & 0x3F), 3);
+    Utf8Form form = Utf8FormOf(c);
+    auto byte = [&form](int at) { return static_cast<std::uint32_t>(static_cast<unsigned char>(form.Bytes[at])); };
+    return InMemoryOrder(byte(0), byte(1), byte(2), form.Length);
 }
 
 constexpr std::array<std::uint32_t, 256> Utf8Forms = [] {

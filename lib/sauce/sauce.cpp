@@ -2,6 +2,7 @@
 
 #include "../conversion/code_page.hpp"
 #include "../conversion/format.hpp"
+#include "../conversion/utf8.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -83,16 +84,8 @@ std::string_view CommentBlock(std::string_view beforeRecord, std::size_t lines)
 
 void AppendUtf8(char32_t c, std::string& text)
 {
-    if (c < 0x80) {
-        text += static_cast<char>(c);
-    } else if (c < 0x800) {
-        text += static_cast<char>(0xC0 | c >> 6);
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        text += static_cast<char>(0xE0 | c >> 12);
-        text += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    Utf8Form form = Utf8FormOf(c);
+    text.append(form.Bytes, form.Length);
 }
 
 void AppendJsonText(std::string_view cp437, std::string& json)
@@ -127,25 +120,15 @@ const char* AspectRatio(std::uint8_t flags)
 }
 
 // The next character of UTF-8 `text` from `at`, or none when it is not
-// UTF-8 (a stray or missing continuation byte, an overlong form, a surrogate).
+// UTF-8.
 std::optional<char32_t> NextCharacter(std::string_view text, std::size_t& at)
 {
-    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    unsigned char lead = byte(at);
-    std::size_t length = lead < 0x80 ? 1 : lead >> 5 == 6 ? 2 : lead >> 4 == 14 ? 3 : lead >> 3 == 30 ? 4 : 0;
-    if (length == 0 || at + length > text.size())
-        return std::nullopt;
-    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        if (byte(at + i) >> 6 != 2)
-            return std::nullopt;
-        c = c << 6 | (byte(at + i) & 0x3F);
-    }
-    constexpr char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < least[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+    std::string_view rest = text.substr(at);
+    std::size_t length = Utf8Length(rest);
+    if (length == 0)
         return std::nullopt;
     at += length;
-    return c;
+    return Utf8Character(rest, length);
 }
 
 } // namespace

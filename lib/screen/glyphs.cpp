@@ -1,6 +1,7 @@
 #include "glyphs.hpp"
 
 #include "../conversion/code_page.hpp"
+#include "../conversion/utf8.hpp"
 
 #include <string_view>
 
@@ -18,18 +19,10 @@ constexpr char32_t House = 0x2302; // byte 127
 
 Glyph Encode(char32_t c)
 {
+    Utf8Form form = Utf8FormOf(c);
     Glyph glyph{};
-    auto put = [&glyph](unsigned value) { glyph.Bytes[glyph.Length++] = static_cast<char>(value); };
-    if (c < 0x80) {
-        put(c);
-    } else if (c < 0x800) {
-        put(0xC0 | c >> 6);
-        put(0x80 | (c & 0x3F));
-    } else {
-        put(0xE0 | c >> 12);
-        put(0x80 | (c >> 6 & 0x3F));
-        put(0x80 | (c & 0x3F));
-    }
+    std::string_view(form.Bytes, form.Length).copy(glyph.Bytes, sizeof glyph.Bytes);
+    glyph.Length = form.Length;
     return glyph;
 }
 

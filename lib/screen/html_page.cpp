@@ -1,5 +1,6 @@
 #include "html_page.hpp"
 
+#include "../conversion/utf8.hpp"
 #include "../streams/output_stream.hpp"
 #include "glyphs.hpp"
 
@@ -76,25 +77,6 @@ void Write(OutputStream& output, std::string_view text)
     WriteOutput(output, text.data(), text.size());
 }
 
-// The length of the UTF-8 sequence that starts at `at`, or 0 where there is
-// none; an overlong or surrogate form counts as none.
-std::size_t Utf8Length(std::string_view text, std::size_t at)
-{
-    auto byte = [&](std::size_t offset) { return static_cast<unsigned char>(text[at + offset]); };
-    unsigned char lead = byte(0);
-    std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
-                                                                        : lead >= 0xF0 && lead < 0xF5 ? 4 : 0;
-    if (length == 0 || at + length > text.size())
-        return 0;
-    for (std::size_t offset = 1; offset < length; ++offset)
-        if ((byte(offset) & 0xC0) != 0x80)
-            return 0;
-    if ((lead == 0xE0 && byte(1) < 0xA0) || (lead == 0xED && byte(1) >= 0xA0) || (lead == 0xF0 && byte(1) < 0x90) ||
-        (lead == 0xF4 && byte(1) >= 0x90))
-        return 0;
-    return length;
-}
-
 } // namespace
 
 std::string PageTitle(std::string_view title)
@@ -102,7 +84,7 @@ std::string PageTitle(std::string_view title)
     std::string text;
     for (std::size_t at = 0; at < title.size();) {
         unsigned char c = static_cast<unsigned char>(title[at]);
-        std::size_t length = Utf8Length(title, at);
+        std::size_t length = Utf8Length(title.substr(at));
         if (c == '<')
             text += "&lt;";
         else if (c == '>')

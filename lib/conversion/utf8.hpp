@@ -1,0 +1,66 @@
+// UTF-8, written and checked one way wherever it is met: code page 437's
+// characters written in it, and names and titles checked for it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace at2ansi {
+
+// A character's UTF-8 form. Code page 437's characters all lie below
+// U+10000, so three bytes hold any of them.
+struct Utf8Form {
+    char Bytes[3];
+    std::uint8_t Length;
+};
+
+// The UTF-8 form of `c`, which lies below U+10000.
+constexpr Utf8Form Utf8FormOf(char32_t c)
+{
+    auto byte = [](char32_t value) { return static_cast<char>(value); };
+    if (c < 0x80)
+        return {{byte(c)}, 1};
+    if (c < 0x800)
+        return {{byte(0xC0 | c >> 6), byte(0x80 | (c & 0x3F))}, 2};
+    return {{byte(0xE0 | c >> 12), byte(0x80 | (c >> 6 & 0x3F)), byte(0x80 | (c & 0x3F))}, 3};
+}
+
+// The length, 1 to 4, of the UTF-8 character that starts `text`, or 0 where
+// none does: a stray or missing continuation byte, an overlong form, a
+// surrogate or a value past U+10FFFF.
+constexpr std::size_t Utf8Length(std::string_view text)
+{
+    auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+    unsigned lead = byte(0);
+    if (lead < 0x80)
+        return 1;
+    std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                       : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    if (length == 0 || text.size() < length)
+        return 0;
+    // Which second bytes are valid depends on the lead.
+    unsigned low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+    unsigned high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+    if (byte(1) < low || byte(1) > high)
+        return 0;
+    for (std::size_t at = 2; at < length; ++at)
+        if (byte(at) < 0x80 || byte(at) > 0xBF)
+            return 0;
+    return length;
+}
+
+// The character that starts `text`, whose length Utf8Length has given.
+constexpr char32_t Utf8Character(std::string_view text, std::size_t length)
+{
+    auto lead = static_cast<unsigned char>(text[0]);
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t at = 1; at < length; ++at)
+        c = c << 6 | (static_cast<unsigned char>(text[at]) & 0x3F);
+    return c;
+}
+
+static_assert(Utf8Length("\xE2\x98\xBA") == 3 && Utf8Character("\xE2\x98\xBA", 3) == 0x263A);
+static_assert(Utf8Length("\xC0\x80") == 0 && Utf8Length("\xED\xA0\x80") == 0 && Utf8Length("\xF4\x90\x80\x80") == 0);
+
+} // namespace at2ansi
