@@ -126,6 +126,16 @@ Outcome RunCommand(const Invocation& invocation, const std::filesystem::path& wo
     return Finish(child, workDir, stdoutPath, capture);
 }
 
+std::function<void(int)> CollectInto(std::string& received)
+{
+    return [&received](int descriptor) {
+        char buffer[65536];
+        ssize_t count;
+        while ((count = read(descriptor, buffer, sizeof buffer)) > 0)
+            received.append(buffer, static_cast<std::size_t>(count));
+    };
+}
+
 Outcome RunWithPipes(const Invocation& invocation, const std::filesystem::path& workDir,
                      const std::function<void(int)>& feed, const std::function<void(int)>& drain)
 {

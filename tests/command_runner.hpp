@@ -41,6 +41,9 @@ Outcome RunCommand(const Invocation& invocation, const std::filesystem::path& wo
 Outcome RunWithPipes(const Invocation& invocation, const std::filesystem::path& workDir,
                      const std::function<void(int)>& feed, const std::function<void(int)>& drain);
 
+// A drain for RunWithPipes that collects all the command writes into `received`.
+std::function<void(int)> CollectInto(std::string& received);
+
 std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const std::string& content);
 

@@ -268,12 +268,7 @@ TEST_F(Command, EachOptionThroughFilesAndPipes)
             for (char c : screen) // a byte at a time, as a slow feed sends it
                 EXPECT_EQ(write(descriptor, &c, 1), 1);
         };
-        auto drain = [&](int descriptor) {
-            char buffer[4096];
-            ssize_t count;
-            while ((count = read(descriptor, buffer, sizeof buffer)) > 0)
-                received.append(buffer, static_cast<std::size_t>(count));
-        };
+        auto drain = CollectInto(received);
         EXPECT_EQ(RunWithPipes({flags[i]}, Dir.Path, feed, drain).Status, 0);
         EXPECT_EQ(received, expected) << i;
     }
@@ -308,12 +303,7 @@ TEST_F(Command, LaysTheScreenOutThroughFilesAndPipes)
             for (char c : screen)
                 EXPECT_EQ(write(descriptor, &c, 1), 1);
         };
-        auto drain = [&](int descriptor) {
-            char buffer[4096];
-            ssize_t count;
-            while ((count = read(descriptor, buffer, sizeof buffer)) > 0)
-                received.append(buffer, static_cast<std::size_t>(count));
-        };
+        auto drain = CollectInto(received);
         EXPECT_EQ(RunWithPipes({c.Flags}, Dir.Path, feed, drain).Status, 0);
         EXPECT_EQ(received, Convert(screen, fromStdin)) << c.Flags[0];
     }

@@ -326,12 +326,7 @@ TEST_F(Faults, NoWriteIntoAPipeIsLargerThanThePipe)
             std::string expected = ReadFile(Dir / input);
             Invocation call{{"-q", option, input}};
             std::string received;
-            auto drain = [&](int descriptor) {
-                char buffer[65536];
-                ssize_t count;
-                while ((count = read(descriptor, buffer, sizeof buffer)) > 0)
-                    received.append(buffer, static_cast<std::size_t>(count));
-            };
+            auto drain = CollectInto(received);
             Outcome outcome = RunWithPipes(WithFaults(call, "AT2ANSI_WRITES_UP_TO=131072"), Dir.Path, [](int) {}, drain);
             EXPECT_EQ(outcome.Status, 0) << option << " " << input << ": " << outcome.Stderr;
             EXPECT_GT(received.size(), expected.size() / 2) << option << " " << input;
