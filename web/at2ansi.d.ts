@@ -1,4 +1,5 @@
 // Types of at2ansi for JavaScript, written by hand beside at2ansi.js.
+// (Typed arrays take the type of their buffer from TypeScript 5.7 on.)
 
 /**
  * A screen's text: a `Uint8Array` of its bytes, or a string whose characters
@@ -36,8 +37,8 @@ export interface Options {
   /**
    * The screen as a PC showed it, this many columns wide, 1 to 1000 (the
    * command's `-w`). Without `html`, it is written row by row, each row with
-   * its colours and a line break and no cursor movement. A width that is
-   * not a whole number of 1 or more, or above 1000, throws an `Error`.
+   * its colours and a line break and no cursor movement. Any other width
+   * throws an `Error`.
    */
   width?: number;
   /**
@@ -49,15 +50,21 @@ export interface Options {
 }
 
 /**
- * Converts a whole text into ANSI (ECMA-48) bytes, or the web page's under
- * `html`.
- * @throws {Error} on options that are not known or not booleans, on a width
- * that is not one of 1 to 1000 (above 1000, with the C library's message
- * `at2ansi: a flag or a width that this version does not know`), on an input
- * that is neither a `Uint8Array` nor a string of bytes, and with the C
- * library's message (such as `at2ansi: out of memory`) when it fails.
+ * Converted bytes: a `Uint8Array` over an `ArrayBuffer` of its own, which a
+ * `Blob`, a `Response` or `crypto.subtle` take as it is.
  */
-export function convert(input: Input, options?: Options): Uint8Array;
+export type Output = Uint8Array<ArrayBuffer>;
+
+/**
+ * Converts a whole text into ANSI (ECMA-48) bytes, or the web page's under
+ * `html`. The module is made on the first call.
+ * @throws {Error} with the C library's message (`at2ansi_error_message`) on
+ * an option that is not known and on a width that is not one of 1 to 1000,
+ * and when the library fails (such as `at2ansi: out of memory`); on options
+ * that are not booleans and on an input that is neither a `Uint8Array` nor a
+ * string of bytes.
+ */
+export function convert(input: Input, options?: Options): Output;
 
 /**
  * Converts a text that comes in pieces: the pieces' results, followed by
@@ -67,15 +74,15 @@ export function convert(input: Input, options?: Options): Uint8Array;
  * then. Any use after `free()` throws an `Error`.
  */
 export class Converter {
-  /** @throws {Error} on options that are not known or not booleans, and on a width not of 1 to 1000. */
+  /** @throws {Error} as `convert` does on its options. */
   constructor(options?: Options);
   /** Converts the next piece; what may begin a code is held back for the next. */
-  push(piece: Input): Uint8Array;
+  push(piece: Input): Output;
   /** Ends the text, handing on what was held back, and any end the options add. */
-  finish(): Uint8Array;
+  finish(): Output;
   /** Frees the converter's memory in the module; freeing twice does nothing. */
   free(): void;
 }
 
-/** The library's version, such as "1.3.0". */
+/** The library's version, such as "2.0.0". */
 export const version: string;

@@ -1,9 +1,45 @@
 // at2ansi for JavaScript: the library's C interface, built to WebAssembly,
 // behind convert() for a whole text and Converter for a text that comes in
 // pieces. Loading it needs no network: the wasm is inside at2ansi-wasm.js.
-import LoadAt2ansi from './at2ansi-wasm.js';
+// The module is made on first use, at once and not awaited, so that the
+// package loads as any script does: by import, require or a bundler.
+import { wasm as wasmBase64 } from './at2ansi-wasm.js';
 
-const wasm = await LoadAt2ansi();
+export { version } from './at2ansi-wasm.js';
+
+let instance = null;
+
+// The library's functions, as at2ansi-wasm.js exports them (build.sh names
+// them), with `memory`; the module is made on the first call.
+function Wasm() {
+  instance ??= Instantiate();
+  return instance;
+}
+
+function Instantiate() {
+  const bytes = Uint8Array.from(atob(wasmBase64), character => character.charCodeAt(0));
+  const { exports } = new WebAssembly.Instance(new WebAssembly.Module(bytes), {
+    // Only an allocation that fails in C++ stops the module.
+    wasi_snapshot_preview1: { proc_exit: () => Check(NoMemory) },
+    // The views of the memory are made anew for every call.
+    env: { emscripten_notify_memory_growth: () => {} },
+  });
+  exports._initialize();
+  return exports;
+}
+
+function Heap() {
+  return new Uint8Array(Wasm().memory.buffer);
+}
+
+function ReadUnsigned(pointer) {
+  return new DataView(Wasm().memory.buffer).getUint32(pointer, true);
+}
+
+function TextAt(pointer) {
+  const heap = Heap();
+  return new TextDecoder().decode(heap.subarray(pointer, heap.indexOf(0, pointer)));
+}
 
 // The C interface's flag for each option that is true or false; `width` is
 // at2ansi_open's own argument, and `title` at2ansi_set_title's.
@@ -24,25 +60,26 @@ const NoMemory = 1; // AT2ANSI_NO_MEMORY
 const StretchSize = 1 << 16;
 const RoomBudget = 16 << 20;
 
-export const version = wasm.UTF8ToString(wasm._at2ansi_version());
-
 function Fail(message) {
   throw new Error(`at2ansi: ${message}`);
 }
 
 function Check(error) {
   if (error !== 0)
-    Fail(wasm.UTF8ToString(wasm._at2ansi_error_message(error)));
+    Fail(TextAt(Wasm().at2ansi_error_message(error)));
 }
 
-// Whether a width is one the C interface may take is its to say; here it
-// must only be a count of columns, which at2ansi_open's unsigned can hold.
+// Which widths and options there are is the C interface's to say, and to
+// say in its own words: what it cannot take goes to at2ansi_open as a width
+// or a flag that it refuses. No screen is as wide as an unsigned's largest,
+// nor does this version know the flag of the highest bit.
+const RefusedWidth = 0xffffffff;
+const RefusedFlag = 0x80000000;
+
 function WidthOf(value) {
   if (value === undefined)
     return 0;
-  if (!Number.isInteger(value) || value < 1)
-    Fail("the option 'width' must be a whole number of columns, 1 or more");
-  return Math.min(value, 0xffffffff);
+  return Number.isInteger(value) && value >= 1 ? Math.min(value, RefusedWidth) : RefusedWidth;
 }
 
 function ChoicesOf(options = {}) {
@@ -62,8 +99,10 @@ function ChoicesOf(options = {}) {
       title = value;
       continue;
     }
-    if (!Object.hasOwn(OptionFlags, name))
-      Fail(`unknown option '${name}'`);
+    if (!Object.hasOwn(OptionFlags, name)) {
+      flags |= RefusedFlag;
+      continue;
+    }
     if (value !== undefined && typeof value !== 'boolean')
       Fail(`the option '${name}' must be true or false`);
     if (value)
@@ -96,8 +135,8 @@ let scratchSize = 0;
 
 function Scratch(size) {
   if (size > scratchSize) {
-    wasm._free(scratch);
-    scratch = wasm._malloc(size);
+    Wasm().free(scratch);
+    scratch = Wasm().malloc(size);
     scratchSize = scratch ? size : 0;
     if (!scratch)
       Check(NoMemory);
@@ -106,14 +145,14 @@ function Scratch(size) {
 }
 
 // Runs `work(input, output, room, written)` on the module with `bytes`
-// copied in, and returns what it wrote.
+// copied in, and returns what it wrote, in an ArrayBuffer of its own.
 function RunOnModule(bytes, room, work) {
   const written = Scratch(4 + bytes.length + room);
   const input = written + 4;
   const output = input + bytes.length;
-  wasm.HEAPU8.set(bytes, input);
+  Heap().set(bytes, input);
   Check(work(input, output, room, written));
-  return wasm.HEAPU8.slice(output, output + wasm.HEAPU32[written >> 2]);
+  return Heap().slice(output, output + ReadUnsigned(written));
 }
 
 function Concatenate(pieces) {
@@ -129,7 +168,7 @@ function Concatenate(pieces) {
 }
 
 function Room(converter, size) {
-  return wasm._at2ansi_bound(converter, size) >>> 0;
+  return Wasm().at2ansi_bound(converter, size) >>> 0;
 }
 
 // How many bytes of a text the converter takes at a time.
@@ -146,7 +185,7 @@ function ConvertPiece({ pointer: converter, stretchSize }, bytes, pieces) {
     const stretch = bytes.subarray(start, start + stretchSize);
     const room = Room(converter, stretch.length);
     pieces.push(RunOnModule(stretch, room, (input, output, room, written) =>
-      wasm._at2ansi_convert_into(converter, input, stretch.length, output, room, written)));
+      Wasm().at2ansi_convert_into(converter, input, stretch.length, output, room, written)));
   }
   return pieces;
 }
@@ -154,7 +193,7 @@ function ConvertPiece({ pointer: converter, stretchSize }, bytes, pieces) {
 function Finish({ pointer: converter }, pieces) {
   const room = Room(converter, 0);
   pieces.push(RunOnModule(new Uint8Array(0), room, (input, output, room, written) =>
-    wasm._at2ansi_finish_into(converter, output, room, written)));
+    Wasm().at2ansi_finish_into(converter, output, room, written)));
   return pieces;
 }
 
@@ -162,11 +201,12 @@ function Finish({ pointer: converter }, pieces) {
 function TitlePages(converter, title) {
   const text = new TextEncoder().encode(title);
   const copy = Scratch(text.length + 1);
-  wasm.HEAPU8.set(text, copy);
-  wasm.HEAPU8[copy + text.length] = 0;
-  const error = wasm._at2ansi_set_title(converter, copy);
+  const heap = Heap();
+  heap.set(text, copy);
+  heap[copy + text.length] = 0;
+  const error = Wasm().at2ansi_set_title(converter, copy);
   if (error !== 0) {
-    wasm._at2ansi_free(converter);
+    Wasm().at2ansi_free(converter);
     Check(error);
   }
 }
@@ -175,15 +215,15 @@ function TitlePages(converter, title) {
 function NewConverter(options) {
   const { flags, width, title } = ChoicesOf(options);
   const made = Scratch(4);
-  Check(wasm._at2ansi_open(flags, width, made));
-  const converter = wasm.HEAPU32[made >> 2];
+  Check(Wasm().at2ansi_open(flags, width, made));
+  const converter = ReadUnsigned(made);
   if (title !== undefined)
     TitlePages(converter, title);
   return { pointer: converter, stretchSize: StretchOf(converter) };
 }
 
 // Converters that were dropped without free() are freed once collected.
-const Unfreed = new FinalizationRegistry(({ pointer }) => wasm._at2ansi_free(pointer));
+const Unfreed = new FinalizationRegistry(({ pointer }) => Wasm().at2ansi_free(pointer));
 
 export class Converter {
   #converter;
@@ -205,7 +245,7 @@ export class Converter {
     if (!this.#converter)
       return;
     Unfreed.unregister(this);
-    wasm._at2ansi_free(this.#converter.pointer);
+    Wasm().at2ansi_free(this.#converter.pointer);
     this.#converter = null;
   }
 
@@ -222,6 +262,6 @@ export function convert(input, options) {
   try {
     return Concatenate(Finish(converter, ConvertPiece(converter, bytes, [])));
   } finally {
-    wasm._at2ansi_free(converter.pointer);
+    Wasm().at2ansi_free(converter.pointer);
   }
 }

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Builds the WebAssembly module: the library with Emscripten's CMake, then
-# at2ansi-wasm.js, the module with its wasm inside, beside at2ansi.js.
+# at2ansi-wasm.js, the wasm inside a module of its own beside at2ansi.js.
 set -eu
 web=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$web")
@@ -13,16 +13,22 @@ export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 # C++ library of Debian's emscripten.
 emcmake cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DAT2ANSI_INSTALL=OFF \
   -DCMAKE_CXX_FLAGS="-include $web/compat/bit_cast.hpp"
-cmake --build "$build" -j 8 --target at2ansi_lib
+cmake --build "$build" -j4 --target at2ansi_lib
 
+# The functions that at2ansi.js calls. A bare wasm, with no glue of
+# Emscripten's, is what at2ansi.js can make at once on first use.
 functions=_at2ansi_version,_at2ansi_error_message,_at2ansi_open,_at2ansi_free,_at2ansi_bound
 functions=$functions,_at2ansi_convert_into,_at2ansi_finish_into,_at2ansi_set_title,_malloc,_free
-# The wasm goes inside the script, so that loading fetches nothing. The
-# glue's node branch wants CommonJS; its web branch serves node as well.
-emcc -O3 "$build/libat2ansi.a" -o "$web/at2ansi-wasm.js" \
-  -sEXPORTED_FUNCTIONS=$functions -sEXPORTED_RUNTIME_METHODS=UTF8ToString \
-  -sMODULARIZE -sEXPORT_ES6 -sEXPORT_NAME=LoadAt2ansi -sSINGLE_FILE -sENVIRONMENT=web,worker \
-  -sALLOW_MEMORY_GROWTH -sFILESYSTEM=0 -sINCOMING_MODULE_JS_API=[] -sDYNAMIC_EXECUTION=0
+emcc -O3 "$build/libat2ansi.a" -o "$build/at2ansi.wasm" --no-entry \
+  -sEXPORTED_FUNCTIONS=$functions -sALLOW_MEMORY_GROWTH -sFILESYSTEM=0
+
+# The wasm goes inside a script, so that loading fetches nothing.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+{
+  echo "// Made by build.sh: the library $version built to WebAssembly, in base64."
+  echo "export const version = '$version';"
+  printf "export const wasm = '%s';\n" "$(base64 -w0 "$build/at2ansi.wasm")"
+} >"$web/at2ansi-wasm.js"
 
 # npm packs a licence only from the package's own folder.
 if [ -f "$root/LICENSE" ]; then cp "$root/LICENSE" "$web/LICENSE"; fi

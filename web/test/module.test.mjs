@@ -7,7 +7,7 @@ import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync, readdirSync } from 'node:fs';
 import { convert, Converter, version } from '../at2ansi.js';
-import { Native, root } from './native.mjs';
+import { LibraryMessage, Native, root } from './native.mjs';
 
 // Each set of the command's options beside the module's; the layouts' at
 // their narrowest and widest too.
@@ -98,17 +98,20 @@ for (const { flags, options } of OptionSets) {
 }
 
 describe('errors', () => {
-  // The C interface's message, for a width that it refuses.
-  const Unknown = 'at2ansi: a flag or a width that this version does not know';
-  const NotColumns = "at2ansi: the option 'width' must be a whole number of columns, 1 or more";
+  // What the module cannot take of a width or an option is said in the C
+  // interface's own words: at2ansi_error_message(AT2ANSI_BAD_ARGUMENT).
+  const Refused = LibraryMessage('AT2ANSI_BAD_ARGUMENT');
   const cases = [
-    ['an unknown option', () => convert('x', { colour: true }), "at2ansi: unknown option 'colour'"],
+    ['an unknown option', () => convert('x', { colour: true }), Refused],
+    ['an unknown option of a converter', () => new Converter({ html: true, colour: false }), Refused],
+    ['a width beyond the widest screen', () => convert('x', { width: 1001 }), Refused],
+    ['a width beyond what an unsigned holds', () => new Converter({ width: 2 ** 32 + 80 }), Refused],
+    ['a width of 0', () => convert('x', { width: 0 }), Refused],
+    ['a width below 0', () => convert('x', { width: -80 }), Refused],
+    ['a width that is not whole', () => convert('x', { width: 80.5 }), Refused],
+    ['a width that is not a number', () => convert('x', { width: NaN }), Refused],
+    ['a width that is a string', () => new Converter({ width: '80' }), Refused],
     ['an option that is not a boolean', () => new Converter({ utf8: 1 }), "at2ansi: the option 'utf8' must be true or false"],
-    ['a width beyond the widest screen', () => convert('x', { width: 1001 }), Unknown],
-    ['a width beyond what an unsigned holds', () => new Converter({ width: 2 ** 32 + 80 }), Unknown],
-    ['a width of 0', () => convert('x', { width: 0 }), NotColumns],
-    ['a width that is not whole', () => convert('x', { width: 80.5 }), NotColumns],
-    ['a width that is a string', () => new Converter({ width: '80' }), NotColumns],
     ['a title that is not a string', () => convert('x', { html: true, title: 7 }), "at2ansi: the option 'title' must be a string"],
     ['options that are not an object', () => convert('x', 'utf8'), 'at2ansi: the options must be an object'],
     ['options that are null', () => convert('x', null), 'at2ansi: the options must be an object'],
@@ -141,6 +144,22 @@ describe('errors', () => {
     const off = { utf8: undefined, vga: undefined, html: undefined, ice: undefined, width: undefined };
     assert.equal(Latin1(convert('@1F@', off)), Latin1(convert('@1F@')));
   });
+});
+
+// Results are copies in ArrayBuffers of their own, not views of the module's
+// memory, which later calls overwrite and grow: what a Blob, a Response or
+// crypto.subtle take as they are.
+test('every result is a Uint8Array over an ArrayBuffer of its own', () => {
+  const converter = new Converter({ width: 80 });
+  const results = [convert('@1F@hi'), convert(''), convert('x', { html: true }),
+    converter.push('@1F@hi'), converter.push(''), converter.push('@'), converter.finish()];
+  converter.free();
+  for (const result of results) {
+    assert.ok(result instanceof Uint8Array);
+    assert.equal(Object.getPrototypeOf(result.buffer), ArrayBuffer.prototype);
+    assert.deepEqual([result.byteOffset, result.buffer.byteLength], [0, result.length]);
+  }
+  assert.equal(new Set(results.map(result => result.buffer)).size, results.length);
 });
 
 test('the version is the library\'s, in the package too', () => {

@@ -1,15 +1,23 @@
-// Compiled, not run (npm run test:types): the hand-written types must take
-// what the module takes and refuse what it refuses.
-import { convert, Converter, version, type Options } from '../at2ansi.js';
+// Compiled, not run (npm run test:types, with the DOM's types): the
+// hand-written types must take what the module takes, refuse what it
+// refuses, and give results that browsers' interfaces take as they are.
+import { convert, Converter, version, type Options, type Output } from '../at2ansi.js';
 
 const options: Options = { utf8: true, vga: false };
 const page: Uint8Array = convert('@1F@Welcome', { html: true, ice: true, width: 132, title: 'welcome.txt' });
 const whole: Uint8Array = convert('@1F@Welcome', options);
 const fromBytes: Uint8Array = convert(new Uint8Array([64]));
+const fromShared: Output = convert(new Uint8Array(new SharedArrayBuffer(1)));
 const converter = new Converter({ vga: true });
 const pieces: Uint8Array[] = [converter.push('@1'), converter.push(new Uint8Array([70, 64])), converter.finish()];
 converter.free();
 const named: string = version;
+
+const file = new Blob([convert('@1F@hi')], { type: 'application/octet-stream' });
+const pieceFile = new Blob([converter.push('@1F@'), converter.finish()]);
+const response = new Response(convert('@1F@hi', { html: true }));
+const digest: Promise<ArrayBuffer> = crypto.subtle.digest('SHA-256', convert('@1F@hi'));
+const buffer: ArrayBuffer = convert('x').buffer;
 
 // @ts-expect-error an option that does not exist
 convert('x', { colour: true });
@@ -26,4 +34,4 @@ convert([64]);
 // @ts-expect-error a converted text is bytes, not a string
 const text: string = convert('x');
 
-export { page, whole, fromBytes, pieces, named, text };
+export { page, whole, fromBytes, fromShared, pieces, named, file, pieceFile, response, digest, buffer, text };
