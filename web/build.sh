@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds the WebAssembly module: the library with Emscripten's CMake, then
-# at2ansi-wasm.js, the wasm inside a module of its own beside at2ansi.js.
+# at2ansi-wasm.js, the wasm inside a module of its own beside at2ansi.js,
+# and the page, index.html, with all of it inside.
 set -eu
 web=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$web")
@@ -30,6 +31,8 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
   printf "export const wasm = '%s';\n" "$(base64 -w0 "$build/at2ansi.wasm")"
 } >"$web/at2ansi-wasm.js"
 
+node "$web/page/build.mjs" "$web/index.html"
+
 # npm packs a licence only from the package's own folder.
 if [ -f "$root/LICENSE" ]; then cp "$root/LICENSE" "$web/LICENSE"; fi
-echo "built $web/at2ansi-wasm.js"
+echo "built $web/at2ansi-wasm.js and $web/index.html"
