@@ -17,7 +17,10 @@ function Wasm() {
 }
 
 function Instantiate() {
-  const bytes = Uint8Array.from(atob(wasmBase64), character => character.charCodeAt(0));
+  const text = atob(wasmBase64);
+  const bytes = new Uint8Array(text.length);
+  for (let index = 0; index < text.length; ++index)
+    bytes[index] = text.charCodeAt(index);
   const { exports } = new WebAssembly.Instance(new WebAssembly.Module(bytes), {
     // Only an allocation that fails in C++ stops the module.
     wasi_snapshot_preview1: { proc_exit: () => Check(NoMemory) },
