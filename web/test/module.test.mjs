@@ -7,7 +7,8 @@ import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync, readdirSync } from 'node:fs';
 import { convert, Converter, version } from '../at2ansi.js';
-import { LibraryMessage, Native, root } from './native.mjs';
+import { wasm as wasmBase64 } from '../at2ansi-wasm.js';
+import { Native, root } from './native.mjs';
 
 // Each set of the command's options beside the module's; the layouts' at
 // their narrowest and widest too.
@@ -58,6 +59,15 @@ function Latin1(bytes) {
   return Buffer.from(bytes.buffer, bytes.byteOffset, bytes.length).toString('latin1');
 }
 
+function MessageOf(work) {
+  try {
+    work();
+  } catch (error) {
+    return error.message;
+  }
+  assert.fail('nothing was thrown');
+}
+
 function InPieces(converter, bytes, size) {
   const pieces = [];
   for (let start = 0; start < bytes.length; start += size)
@@ -99,18 +109,24 @@ for (const { flags, options } of OptionSets) {
 
 describe('errors', () => {
   // What the module cannot take of a width or an option is said in the C
-  // interface's own words: at2ansi_error_message(AT2ANSI_BAD_ARGUMENT).
-  const Refused = LibraryMessage('AT2ANSI_BAD_ARGUMENT');
+  // interface's own words: as at2ansi_open refuses a width past the widest
+  // screen, and the flags it does not know.
+  const RefusedWidth = MessageOf(() => convert('x', { width: 1001 }));
+  const RefusedOption = MessageOf(() => new Converter({ colour: true }));
+  test('a refused width or option is said by a message of the library\'s', () => {
+    const wasm = Buffer.from(wasmBase64, 'base64');
+    for (const message of [RefusedWidth, RefusedOption])
+      assert.ok(message.startsWith('at2ansi: ') && wasm.includes(message.slice('at2ansi: '.length)), message);
+  });
   const cases = [
-    ['an unknown option', () => convert('x', { colour: true }), Refused],
-    ['an unknown option of a converter', () => new Converter({ html: true, colour: false }), Refused],
-    ['a width beyond the widest screen', () => convert('x', { width: 1001 }), Refused],
-    ['a width beyond what an unsigned holds', () => new Converter({ width: 2 ** 32 + 80 }), Refused],
-    ['a width of 0', () => convert('x', { width: 0 }), Refused],
-    ['a width below 0', () => convert('x', { width: -80 }), Refused],
-    ['a width that is not whole', () => convert('x', { width: 80.5 }), Refused],
-    ['a width that is not a number', () => convert('x', { width: NaN }), Refused],
-    ['a width that is a string', () => new Converter({ width: '80' }), Refused],
+    ['an unknown option', () => convert('x', { colour: true }), RefusedOption],
+    ['an unknown option of a converter', () => new Converter({ html: true, colour: false }), RefusedOption],
+    ['a width beyond what an unsigned holds', () => new Converter({ width: 2 ** 32 + 80 }), RefusedWidth],
+    ['a width of 0', () => convert('x', { width: 0 }), RefusedWidth],
+    ['a width below 0', () => convert('x', { width: -80 }), RefusedWidth],
+    ['a width that is not whole', () => convert('x', { width: 80.5 }), RefusedWidth],
+    ['a width that is not a number', () => convert('x', { width: NaN }), RefusedWidth],
+    ['a width that is a string', () => new Converter({ width: '80' }), RefusedWidth],
     ['an option that is not a boolean', () => new Converter({ utf8: 1 }), "at2ansi: the option 'utf8' must be true or false"],
     ['a title that is not a string', () => convert('x', { html: true, title: 7 }), "at2ansi: the option 'title' must be a string"],
     ['options that are not an object', () => convert('x', 'utf8'), 'at2ansi: the options must be an object'],

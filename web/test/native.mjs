@@ -3,7 +3,7 @@
 // the page is to be titled: the command titles a web page with its input's
 // name, and the module, without a title, titles it "screen".
 import { execFileSync } from 'node:child_process';
-import { accessSync, constants, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { accessSync, constants, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -23,11 +23,4 @@ export function Native(bytes, flags, name = 'screen') {
   const screen = join(folder, name);
   writeFileSync(screen, bytes);
   return execFileSync(command, ['-q', ...flags, screen], { maxBuffer: 1 << 30 });
-}
-
-// What the C interface's at2ansi_error_message says of an error, as the
-// module passes it on: the line for `name` in the library's own table.
-export function LibraryMessage(name) {
-  const source = readFileSync(`${root}lib/api/at2ansi_c.cpp`, 'utf8');
-  return `at2ansi: ${source.match(new RegExp(`case ${name}:\\s*return "([^"]*)";`))[1]}`;
 }

@@ -99,23 +99,29 @@ describe('esbuild\'s bundles in chromium', () => {
     });
   }
 
-  // A strict policy lets the wasm compile only with 'wasm-unsafe-eval'.
+  // A strict policy lets the wasm compile only with 'wasm-unsafe-eval'; as
+  // the module is made on first use, a page without it still loads, and
+  // only converting fails.
   test('under a Content-Security-Policy', async () => {
-    const Converted = async policy => {
-      const script = readFileSync(join(project, 'bundle-0.js'), 'utf8');
+    writeFileSync(join(project, 'later.js'), `import { convert } from 'at2ansi';\n` +
+      `window.loaded = true;\nwindow.Later = () => { try { convert('x'); } catch (error) { return error.name; } };\n`);
+    Run(join(tools, 'esbuild'), ['later.js', '--bundle', '--outfile=bundle-later.js', '--log-level=warning'], project);
+    const Loaded = async (bundle, policy) => {
+      const script = readFileSync(join(project, `${bundle}.js`), 'utf8');
       writeFileSync(join(project, 'policy.html'), `<!doctype html><meta http-equiv="Content-Security-Policy" ` +
         `content="default-src 'none'; script-src 'sha256-${createHash('sha256').update(script).digest('base64')}' ${policy}">` +
         `<script>${script}</script>\n`);
       const page = await browser.newPage();
       const errors = [];
-      page.on('pageerror', error => errors.push(error.message));
+      page.on('pageerror', error => errors.push(error.name));
       await page.goto(pathToFileURL(join(project, 'policy.html')).href);
-      const converted = await page.evaluate(() => window.converted);
+      const shown = await page.evaluate(() => ({ converted: window.converted ?? null, loaded: window.loaded ?? false, later: window.Later?.() ?? null }));
       await page.close();
-      return { converted, failed: errors.length > 0 };
+      return { ...shown, errors };
     };
-    assert.deepEqual(await Converted("'wasm-unsafe-eval'"), { converted: expected, failed: false });
-    assert.deepEqual(await Converted(''), { converted: undefined, failed: true });
+    assert.deepEqual(await Loaded('bundle-0', "'wasm-unsafe-eval'"), { converted: expected, loaded: false, later: null, errors: [] });
+    assert.deepEqual(await Loaded('bundle-0', ''), { converted: null, loaded: false, later: null, errors: ['CompileError'] });
+    assert.deepEqual(await Loaded('bundle-later', ''), { converted: null, loaded: true, later: 'CompileError', errors: [] });
   });
 });
 

@@ -11,7 +11,8 @@ import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import puppeteer from 'puppeteer-core';
 import { ChromiumLaunch } from '../../tests/chromium.mjs';
-import { LibraryMessage, Native, root } from './native.mjs';
+import { convert } from '../at2ansi.js';
+import { Native, root } from './native.mjs';
 
 const welcome = `${root}examples/welcome.txt`;
 const welcomeBytes = readFileSync(welcome);
@@ -167,7 +168,7 @@ describe('the page in chromium, opened from a file', () => {
     await Result();
     await SetWidth('1001');
     await page.waitForFunction(() => document.getElementById('save').hidden);
-    assert.equal(await page.$eval('#status', status => status.textContent), LibraryMessage('AT2ANSI_BAD_ARGUMENT'));
+    assert.throws(() => convert('', { width: 1001 }), { message: await page.$eval('#status', status => status.textContent) });
   });
 
   test('a dropped screen is converted, and a clear empties the screen', async () => {
