@@ -48,7 +48,7 @@ constexpr std::string_view UsageEnd =
     "          8-F bright; a background of 8-F makes the text blink\n"
     "  @BFx@   the same; the third character is dropped\n"
     "  @xLS@   clears the screen\n"
-    "A Ctrl-Z ends the input.\n"
+    "A Ctrl-Z ends the input, and so does a SAUCE record where an option reads it.\n"
     "\n"
     "Exit status: 0 converted, 1 failed (a message says why), 255 interrupted.\n";
 
