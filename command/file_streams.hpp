@@ -62,10 +62,11 @@ bool ReadFileEnd(HostFile& file, std::span<char> end, std::size_t& got, std::uin
 // that GetTempPath names.
 std::string TemporaryFolder();
 
-// Opens a file in that folder to read and write, which no other process
-// can open: made without a name where the file system can, else named and
-// unlinked at once; on Windows it goes when it is closed. For an input that
-// must be read as a file but comes as a pipe. False with `error` set.
+// Opens a new file in that folder to read and write, for an input that
+// must be read as a file but comes as a pipe. It goes when it is closed,
+// however the run ends: made without a name where the file system can,
+// else named, for its owner alone, and unlinked at once; on Windows,
+// deleted on its close. False with `error` set.
 bool OpenTemporaryFile(HostFile& file, int& error);
 
 // Moves a file's offset back to its start.

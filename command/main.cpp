@@ -143,9 +143,10 @@ struct InputRecord {
     std::uint64_t TextSize = 0; // the bytes before the record, where the text ends at the latest
 };
 
-// The text ends where the record begins, or the comment block found with
-// it, whether or not a Ctrl-Z comes before: that is all that WriteSauce
-// would write of the record but the Ctrl-Z.
+// Reads the record at the file's end, and where the text ends: where the
+// record begins, or the comment block found with it, whether or not a
+// Ctrl-Z comes before them. That is all that WriteSauce would write of the
+// record but the Ctrl-Z.
 bool ReadRecordAtFileEnd(HostFile& file, InputRecord& input, int& error)
 {
     static char end[MostSauceBytes];
@@ -159,30 +160,36 @@ bool ReadRecordAtFileEnd(HostFile& file, InputRecord& input, int& error)
     return true;
 }
 
-enum class Spooled { Yes, InputFailed, NoRoom };
+// Which side of a copy failed, if one did.
+enum class Copied { Whole, InputFailed, TemporaryFileFailed };
+
+Copied CopyInput(InputSource from, OutputSink to, std::span<char> block, int& error)
+{
+    for (;;) {
+        long count = from.Read(from.Context, block.data(), block.size(), error);
+        if (count == 0)
+            return Copied::Whole;
+        if (count < 0)
+            return Copied::InputFailed;
+        auto size = static_cast<std::size_t>(count);
+        if (to.Write(to.Context, block.data(), size, error) != size)
+            return Copied::TemporaryFileFailed;
+    }
+}
 
 // Copies the rest of an input whose end cannot be read on its own (a pipe,
 // a terminal) through `block` into a temporary file, and makes that file the
-// input, read from its start. Says which side failed, with `error` set.
-Spooled SpoolInput(HostFile& file, std::span<char> block, int& error)
+// input, read from its start. Memory stays flat: the input is on disk.
+Copied SpoolInput(HostFile& file, std::span<char> block, int& error)
 {
     HostFile spool;
     if (!OpenTemporaryFile(spool, error))
-        return Spooled::NoRoom;
-    InputSource from = FileSource(file);
-    OutputSink to = FileSink(spool);
-    Spooled copied = Spooled::Yes;
-    for (long count; copied == Spooled::Yes && (count = from.Read(from.Context, block.data(), block.size(), error)) != 0;) {
-        auto size = static_cast<std::size_t>(count);
-        if (count < 0)
-            copied = Spooled::InputFailed;
-        else if (to.Write(to.Context, block.data(), size, error) != size)
-            copied = Spooled::NoRoom;
-    }
-    if (copied == Spooled::Yes && !RewindFile(spool, error))
-        copied = Spooled::NoRoom;
+        return Copied::TemporaryFileFailed;
+    Copied copied = CopyInput(FileSource(file), FileSink(spool), block, error);
+    if (copied == Copied::Whole && !RewindFile(spool, error))
+        copied = Copied::TemporaryFileFailed;
     int ignored = 0;
-    if (copied != Spooled::Yes) {
+    if (copied != Copied::Whole) {
         CloseHostFile(spool, ignored);
         return copied;
     }
@@ -190,7 +197,7 @@ Spooled SpoolInput(HostFile& file, std::span<char> block, int& error)
     CloseHostFile(file, ignored);
     spool.Path = file.Path;
     file = spool;
-    return Spooled::Yes;
+    return Copied::Whole;
 }
 
 // Keeps a pipe in a temporary file, for a run whose record must be read
@@ -198,13 +205,13 @@ Spooled SpoolInput(HostFile& file, std::span<char> block, int& error)
 bool KeepInputAsFile(HostFile& inputFile, std::span<char> block)
 {
     int error = 0;
-    Spooled spooled = SpoolInput(inputFile, block, error);
-    if (spooled == Spooled::InputFailed)
+    Copied copied = SpoolInput(inputFile, block, error);
+    if (copied == Copied::InputFailed)
         ReportFailure("input", inputFile, {"read", error});
-    else if (spooled == Spooled::NoRoom)
+    else if (copied == Copied::TemporaryFileFailed)
         std::fprintf(stderr, "at2ansi: cannot keep %s in a temporary file in '%s': %s\n",
                      Describe("input", inputFile).c_str(), VisibleText(TemporaryFolder()).c_str(), ErrorText(error));
-    return spooled == Spooled::Yes;
+    return copied == Copied::Whole;
 }
 
 void WarnOfNarrowing(const Sauce& record)
