@@ -236,7 +236,7 @@ std::string TemporaryFolder()
     wchar_t folder[MAX_PATH + 1];
     DWORD length = GetTempPathW(MAX_PATH + 1, folder);
     if (length == 0 || length > MAX_PATH)
-        return ".";
+        return "."; // a folder named longer than a path may be: the current one stands in
     if (length > 1 && folder[length - 1] == L'\\')
         --length; // named as the folder, not as a path inside it
     int size = WideCharToMultiByte(CP_UTF8, 0, folder, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
