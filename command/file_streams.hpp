@@ -7,7 +7,9 @@
 #include "../lib/streams/output_stream.hpp"
 #include "host_handles.hpp"
 
+#include <cstdint>
 #include <span>
+#include <string>
 
 namespace at2ansi {
 
@@ -50,10 +52,25 @@ Sameness CompareFiles(const HostFile& a, const HostFile& b);
 // after the rest: a regular file, not a pipe or a terminal.
 bool HasReadableEnd(const HostFile& file);
 
-// Reads the last `end.size()` bytes of such a file (all of it when it is
-// shorter) without moving its offset, so that the text is still read from
-// where it starts; `got` says how many. False with `error` set on failure.
-bool ReadFileEnd(HostFile& file, std::span<char> end, std::size_t& got, int& error);
+// Reads the last `end.size()` bytes of what is still to be read of such a
+// file (all of it when that is shorter) without moving its offset, so that
+// the text is still read from where it starts; `got` says how many, and
+// `before` how many come before them. False with `error` set on failure.
+bool ReadFileEnd(HostFile& file, std::span<char> end, std::size_t& got, std::uint64_t& before, int& error);
+
+// The folder for temporary files: $TMPDIR, else /tmp; on Windows, the one
+// that GetTempPath names.
+std::string TemporaryFolder();
+
+// Opens a new file in that folder to read and write, for an input that
+// must be read as a file but comes as a pipe. It goes when it is closed,
+// however the run ends: made without a name where the file system can,
+// else named, for its owner alone, and unlinked at once; on Windows,
+// deleted on its close. False with `error` set.
+bool OpenTemporaryFile(HostFile& file, int& error);
+
+// Moves a file's offset back to its start.
+bool RewindFile(HostFile& file, int& error);
 
 // Closes a file opened above; the standard streams stay open.
 bool CloseHostFile(HostFile& file, int& error);

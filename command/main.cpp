@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -47,7 +48,7 @@ constexpr std::string_view UsageEnd =
     "          8-F bright; a background of 8-F makes the text blink\n"
     "  @BFx@   the same; the third character is dropped\n"
     "  @xLS@   clears the screen\n"
-    "A Ctrl-Z ends the input.\n"
+    "A Ctrl-Z ends the input, and so does a SAUCE record where an option reads it.\n"
     "\n"
     "Exit status: 0 converted, 1 failed (a message says why), 255 interrupted.\n";
 
@@ -133,35 +134,84 @@ std::string FileName(std::string_view path)
     return std::string(slash == path.npos ? path : path.substr(slash + 1));
 }
 
-// The input's SAUCE record, for a run that asks for it: read from the end
-// of a file before the text, or taken from the last bytes of a pipe once
-// it has ended.
+// The input's SAUCE record, for a run that asks for it, read from the end
+// of a file before the text: a file's own, or a pipe's once it is kept in
+// a temporary file.
 struct InputRecord {
-    bool AtFileEnd = false;
-    TailKeeper Keeper;
     Sauce Record;
     bool Found = false;
+    std::uint64_t TextSize = 0; // the bytes before the record, where the text ends at the latest
 };
 
-void ReadRecordAtFileEnd(HostFile& file, InputRecord& input, InputStream& stream)
+// Reads the record at the file's end, and where the text ends: where the
+// record begins, or the comment block found with it, whether or not a
+// Ctrl-Z comes before them. That is all that WriteSauce would write of the
+// record but the Ctrl-Z.
+bool ReadRecordAtFileEnd(HostFile& file, InputRecord& input, int& error)
 {
     static char end[MostSauceBytes];
     std::size_t got = 0;
-    int error = 0;
-    if (!ReadFileEnd(file, end, got, error))
-        LatchFailure(*stream.Latch, stream.Failure, "read", error);
-    else
-        input.Found = ReadSauce({end, got}, input.Record);
+    std::uint64_t before = 0;
+    if (!ReadFileEnd(file, end, got, before, error))
+        return false;
+    input.Found = ReadSauce({end, got}, input.Record);
+    if (input.Found)
+        input.TextSize = before + got - (SauceSize(input.Record) - 1);
+    return true;
 }
 
-// For a pipe: reads on to its end, past the Ctrl-Z, and takes the record
-// from the last bytes.
-void ReadRecordAfterText(InputRecord& input, InputStream& stream)
+// Which side of a copy failed, if one did.
+enum class Copied { Whole, InputFailed, TemporaryFileFailed };
+
+Copied CopyInput(InputSource from, OutputSink to, std::span<char> block, int& error)
 {
-    if (input.AtFileEnd)
-        return;
-    ReadRestOfInput(stream);
-    input.Found = ReadSauce(KeptTail(input.Keeper), input.Record);
+    for (;;) {
+        long count = from.Read(from.Context, block.data(), block.size(), error);
+        if (count == 0)
+            return Copied::Whole;
+        if (count < 0)
+            return Copied::InputFailed;
+        auto size = static_cast<std::size_t>(count);
+        if (to.Write(to.Context, block.data(), size, error) != size)
+            return Copied::TemporaryFileFailed;
+    }
+}
+
+// Copies the rest of an input whose end cannot be read on its own (a pipe,
+// a terminal) through `block` into a temporary file, and makes that file the
+// input, read from its start. Memory stays flat: the input is on disk.
+Copied SpoolInput(HostFile& file, std::span<char> block, int& error)
+{
+    HostFile spool;
+    if (!OpenTemporaryFile(spool, error))
+        return Copied::TemporaryFileFailed;
+    Copied copied = CopyInput(FileSource(file), FileSink(spool), block, error);
+    if (copied == Copied::Whole && !RewindFile(spool, error))
+        copied = Copied::TemporaryFileFailed;
+    int ignored = 0;
+    if (copied != Copied::Whole) {
+        CloseHostFile(spool, ignored);
+        return copied;
+    }
+    // All of the input has been read: however its close goes, nothing is lost.
+    CloseHostFile(file, ignored);
+    spool.Path = file.Path;
+    file = spool;
+    return Copied::Whole;
+}
+
+// Keeps a pipe in a temporary file, for a run whose record must be read
+// before its text. False, said, on a failure.
+bool KeepInputAsFile(HostFile& inputFile, std::span<char> block)
+{
+    int error = 0;
+    Copied copied = SpoolInput(inputFile, block, error);
+    if (copied == Copied::InputFailed)
+        ReportFailure("input", inputFile, {"read", error});
+    else if (copied == Copied::TemporaryFileFailed)
+        std::fprintf(stderr, "at2ansi: cannot keep %s in a temporary file in '%s': %s\n",
+                     Describe("input", inputFile).c_str(), VisibleText(TemporaryFolder()).c_str(), ErrorText(error));
+    return copied == Copied::Whole;
 }
 
 void WarnOfNarrowing(const Sauce& record)
@@ -171,25 +221,13 @@ void WarnOfNarrowing(const Sauce& record)
 }
 
 // Ends the converted text, drained, with a Ctrl-Z and the record that
-// --sauce makes. A pipe's record comes after its text has been laid out:
-// where it asks for another width than the rows were counted at, its own
-// lines are kept.
+// --sauce makes.
 void WriteRecord(Pipeline& pipeline, CountingSink& counter, const InputRecord& input, const GivenFields& given,
                  ConvertedText text, const std::string& today)
 {
     text.Size = counter.Count;
     counter.Rows = nullptr;
-    const Sauce* found = input.Found ? &input.Record : nullptr;
-    if (found && !input.AtFileEnd) {
-        bool narrowed = false;
-        int width = ScreenWidth(found, pipeline.Options, narrowed);
-        if (narrowed)
-            WarnOfNarrowing(*found);
-        if (width != text.Width)
-            text.Rows.reset();
-        text.Width = width;
-    }
-    Sauce record = OutputRecord(found, given, text, today);
+    Sauce record = OutputRecord(input.Found ? &input.Record : nullptr, given, text, today);
     std::string bytes;
     WriteSauce(record, bytes);
     WriteOutput(pipeline.Output, bytes.data(), bytes.size());
@@ -205,6 +243,7 @@ struct Run {
     alignas(64) char Staging[StagingSize(FileBlockSize)];
     InputStream Input;
     InputRecord Record;
+    SourceLimit TextLimit;
     at2ansi::Options Options;
     int Width = 80;
     std::optional<Layout> Screen;
@@ -215,8 +254,10 @@ struct Run {
     std::string Today;
 };
 
-// Opens the input and reads its first block, and its record where the run
-// needs one and the file's end can be read apart. False, said, on a failure.
+// Opens the input and reads its first block. Where the run needs the
+// input's record, that is read from the file's end first, a pipe kept in a
+// temporary file to have one; -w alone shows a pipe as it comes, and a
+// pipe's record has no part in it. False, said, on a failure.
 bool StartInput(Run& run, HostFile& inputFile, const CommandLine& line)
 {
     int error = 0;
@@ -225,17 +266,21 @@ bool StartInput(Run& run, HostFile& inputFile, const CommandLine& line)
         return false;
     }
     const SauceRequest& asked = line.Record;
-    bool recordWanted = asked.Show || asked.Write || LaysOut(line.Options);
-    run.Record.AtFileEnd = recordWanted && HasReadableEnd(inputFile);
+    bool recordNeeded = asked.Show || asked.Write || line.Options.Html;
+    if (recordNeeded && !HasReadableEnd(inputFile) && !KeepInputAsFile(inputFile, run.InputBlock)) {
+        CloseHostFile(inputFile, error);
+        return false;
+    }
+    bool recordWanted = recordNeeded || LaysOut(line.Options);
+    bool endFailed = recordWanted && HasReadableEnd(inputFile) && !ReadRecordAtFileEnd(inputFile, run.Record, error);
     InputSource source = FileSource(inputFile);
-    // A pipe's record comes too late to shape a layout: it is kept for the rest.
-    if ((asked.Show || asked.Write) && !run.Record.AtFileEnd) {
-        run.Record.Keeper.Inner = source;
-        source = KeepingTail(run.Record.Keeper);
+    if (run.Record.Found) {
+        run.TextLimit = {source, run.Record.TextSize};
+        source = LimitedSource(run.TextLimit);
     }
     run.Input = SourceInput(source, run.InputBlock, FileBlockSize, run.Latch);
-    if (run.Record.AtFileEnd)
-        ReadRecordAtFileEnd(inputFile, run.Record, run.Input);
+    if (endFailed)
+        LatchFailure(*run.Input.Latch, run.Input.Failure, "read", error);
     if (!RefillInput(run.Input) && run.Input.Failure.Action != nullptr) {
         CloseInput(inputFile, run.Input);
         ReportFailure("input", inputFile, run.Input.Failure);
@@ -252,7 +297,6 @@ void ShapeRun(Run& run, const CommandLine& line, const GivenFields& given)
     const SauceRequest& asked = line.Record;
     // What --info writes is JSON, which no option of the conversion touches.
     run.Options = asked.Show ? at2ansi::Options{} : line.Options;
-    // Only a record read before the text can shape its layout.
     const Sauce* known = run.Record.Found ? &run.Record.Record : nullptr;
     bool narrowed = false;
     run.Width = ScreenWidth(known, run.Options, narrowed);
@@ -301,14 +345,11 @@ bool StartOutput(Run& run, HostFile& inputFile, HostFile& outputFile)
 bool ConvertInput(Run& run, const SauceRequest& asked, const GivenFields& given)
 {
     if (asked.Show) {
-        ReadRecordAfterText(run.Record, run.Input);
         std::string json = SauceJson(run.Record.Found ? &run.Record.Record : nullptr);
         WriteOutput(run.Pipeline.Output, json.data(), json.size());
         return run.Input.Failure.Action == nullptr;
     }
     RunPipeline(run.Pipeline, run.Input);
-    if (asked.Write)
-        ReadRecordAfterText(run.Record, run.Input);
     bool endedCleanly = run.Input.Failure.Action == nullptr;
     if (endedCleanly)
         EndPipeline(run.Pipeline);

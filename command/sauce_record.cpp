@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 
 namespace at2ansi {
@@ -29,27 +28,6 @@ bool TakeField(std::optional<std::string_view> value, const char* name, std::opt
     }
     field = std::move(*cp437);
     return true;
-}
-
-long KeepWhatIsRead(void* context, char* block, std::size_t capacity, int& error)
-{
-    auto& keeper = *static_cast<TailKeeper*>(context);
-    long count = keeper.Inner.Read(keeper.Inner.Context, block, capacity, error);
-    if (count <= 0)
-        return count;
-    std::string_view read(block, static_cast<std::size_t>(count));
-    if (read.size() >= MostSauceBytes) {
-        keeper.Length = read.substr(read.size() - MostSauceBytes).copy(keeper.Tail, MostSauceBytes);
-        return count;
-    }
-    if (keeper.Length + read.size() > sizeof keeper.Tail) {
-        // Moved down once the keeper is full, so that the tail stays whole.
-        std::size_t kept = MostSauceBytes - read.size();
-        std::memmove(keeper.Tail, keeper.Tail + keeper.Length - kept, kept);
-        keeper.Length = kept;
-    }
-    keeper.Length += read.copy(keeper.Tail + keeper.Length, read.size());
-    return count;
 }
 
 std::size_t CountWhatIsWritten(void* context, const char* data, std::size_t size, int& error)
@@ -94,24 +72,6 @@ bool TakeSauceRequest(const CommandLine& line, GivenFields& fields, std::string&
     return TakeField<sizeof Sauce::Title>(request.Title, "title", fields.Title, complaint) &&
            TakeField<sizeof Sauce::Author>(request.Author, "author", fields.Author, complaint) &&
            TakeField<sizeof Sauce::Group>(request.Group, "group", fields.Group, complaint);
-}
-
-InputSource KeepingTail(TailKeeper& keeper)
-{
-    return {KeepWhatIsRead, &keeper, keeper.Inner.MayWait};
-}
-
-std::string_view KeptTail(const TailKeeper& keeper)
-{
-    std::size_t kept = std::min(keeper.Length, MostSauceBytes);
-    return {keeper.Tail + keeper.Length - kept, kept};
-}
-
-void ReadRestOfInput(InputStream& input)
-{
-    do
-        ConsumeInput(input, UnreadInput(input).size());
-    while (RefillInput(input));
 }
 
 void StartRowCounter(RowCounter& counter, int width)

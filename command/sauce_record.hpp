@@ -1,14 +1,12 @@
 // What the command does with SAUCE records around the conversion: checks
-// the fields given on its command line, keeps the end of an input whose
-// end cannot be read on its own, counts the converted text and makes the
-// record that --sauce writes after it.
+// the fields given on its command line, counts the converted text and
+// makes the record that --sauce writes after it.
 #pragma once
 
 #include "command_line.hpp"
 #include "../lib/sauce/sauce.hpp"
 #include "../lib/screen/html_page.hpp"
 #include "../lib/screen/screen.hpp"
-#include "../lib/streams/input_stream.hpp"
 #include "../lib/streams/output_stream.hpp"
 
 #include <cstdint>
@@ -27,22 +25,6 @@ struct GivenFields {
 // `complaint`, for a value longer than its field or with a character that
 // code page 437 lacks, and for --sauce with an output that is no DOS file.
 bool TakeSauceRequest(const CommandLine& line, GivenFields& fields, std::string& complaint);
-
-// A source that keeps the last MostSauceBytes of all that it reads, for a
-// pipe or a terminal: its record comes with the last bytes read, whether
-// they were text or followed the Ctrl-Z.
-struct TailKeeper {
-    InputSource Inner;
-    char Tail[2 * MostSauceBytes];
-    std::size_t Length = 0;
-};
-
-InputSource KeepingTail(TailKeeper& keeper);
-std::string_view KeptTail(const TailKeeper& keeper);
-
-// Reads the input to its end, past the Ctrl-Z that ended the text. A failed
-// read is latched as in the conversion.
-void ReadRestOfInput(InputStream& input);
 
 // Lays the converted text out on a screen as a viewer would, to count the
 // rows it fills: the lines of a record written after a text converted

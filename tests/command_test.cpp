@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -306,6 +307,103 @@ TEST_F(Command, LaysTheScreenOutThroughFilesAndPipes)
         auto drain = CollectInto(received);
         EXPECT_EQ(RunWithPipes({c.Flags}, Dir.Path, feed, drain).Status, 0);
         EXPECT_EQ(received, Convert(screen, fromStdin)) << c.Flags[0];
+    }
+}
+
+// A record of a screen 40 columns wide in iCE colours, titled, with
+// `comments` lines of comments: the Ctrl-Z that ends the text, the comment
+// block and the record.
+std::string RecordAfterText(int comments)
+{
+    Sauce record;
+    std::strcpy(record.Title, "Art");
+    std::strcpy(record.Author, "Someone");
+    std::strcpy(record.Font, "IBM VGA");
+    record.TInfo1 = 40;
+    record.TInfo2 = 7;
+    record.Flags = 1;
+    record.CommentLines = static_cast<std::uint8_t>(comments);
+    for (int line = 0; line < comments; ++line)
+        std::strcpy(record.Comments[line], "a comment");
+    std::string bytes;
+    WriteSauce(record, bytes);
+    return bytes;
+}
+
+// The runs that read the input's record before its text, from a file or a
+// pipe alike: the record's width, iCE flag and title shape their output.
+const std::vector<std::vector<std::string>> RecordReadings = {
+    {"--html"}, {"--sauce"}, {"--sauce", "-w", "100"}, {"--info"},
+};
+
+std::string Spelt(const std::vector<std::string>& args)
+{
+    std::string line;
+    for (const std::string& arg : args)
+        line += (line.empty() ? "" : " ") + arg;
+    return line;
+}
+
+TEST_F(Command, TheTextEndsWhereItsRecordBeginsCtrlZOrNot)
+{
+    const std::string text = "@C1@\xdb art " + std::string(60, 'x') + "\r\nend";
+    struct Case {
+        std::string Name, Text, Record;
+    };
+    const Case cases[] = {
+        {"a record", text, RecordAfterText(0)},
+        {"comments and a record", text, RecordAfterText(2)},
+        {"a record alone", "", RecordAfterText(0)},
+    };
+    for (const Case& c : cases) {
+        WriteFile(Dir / "ended.ans", c.Text + c.Record);
+        WriteFile(Dir / "unended.ans", c.Text + c.Record.substr(1));
+        auto readings = RecordReadings;
+        readings.push_back({"-w", "80"}); // from a file only: a pipe is shown as it comes
+        for (const auto& reading : readings) {
+            std::vector<std::string> ended = reading, unended = reading;
+            ended.push_back("ended.ans");
+            unended.push_back("unended.ans");
+            Outcome expected = Run({ended}), fromPath = Run({unended});
+            Invocation redirected{reading, (Dir / "unended.ans").string()};
+            EXPECT_EQ(fromPath.Status, 0) << c.Name << ", " << Spelt(reading);
+            EXPECT_EQ(fromPath.Stdout, expected.Stdout) << c.Name << ", " << Spelt(reading);
+            EXPECT_EQ(Run(redirected).Stdout, expected.Stdout) << c.Name << ", " << Spelt(reading);
+            std::size_t records = 0;
+            for (std::size_t at = 0; (at = fromPath.Stdout.find("SAUCE00", at)) != std::string::npos; ++at)
+                ++records;
+            EXPECT_EQ(records, reading[0] == "--sauce" ? 1u : 0u) << c.Name << ", " << Spelt(reading);
+        }
+        // With no option the bytes up to a Ctrl-Z are the text, a record's among them.
+        EXPECT_EQ(Run({{"unended.ans"}}).Stdout, Convert(c.Text + c.Record.substr(1))) << c.Name;
+    }
+}
+
+TEST_F(Command, APipesRecordShapesTheOutputAsAFilesDoes)
+{
+    std::string big;
+    while (big.size() < 300000) // past a block of the input
+        big += "@1E@" + std::to_string(big.size()) + std::string(70, '-') + "\r\n";
+    const std::string inputs[] = {
+        "@C1@blink " + std::string(100, 'x') + RecordAfterText(1),
+        "@C1@blink " + std::string(100, 'x') + RecordAfterText(1).substr(1),
+        big + RecordAfterText(0),
+    };
+    for (const std::string& input : inputs) {
+        WriteFile(Dir / "art.ans", input);
+        for (const auto& reading : RecordReadings) {
+            std::vector<std::string> fromFile = reading;
+            fromFile.push_back("art.ans");
+            Outcome expected = Run({fromFile});
+            std::string received;
+            auto feed = [&](int descriptor) {
+                for (std::size_t at = 0; at < input.size(); at += 4096) // pieces, as a slow writer sends them
+                    EXPECT_GT(write(descriptor, input.data() + at, std::min<std::size_t>(4096, input.size() - at)), 0);
+            };
+            Outcome piped = RunWithPipes({reading}, Dir.Path, feed, CollectInto(received));
+            EXPECT_EQ(piped.Status, 0) << Spelt(reading) << ": " << piped.Stderr;
+            EXPECT_TRUE(received == expected.Stdout) << Spelt(reading) << " on " << input.size() << " bytes";
+        }
     }
 }
 

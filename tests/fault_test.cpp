@@ -111,6 +111,68 @@ TEST_F(Faults, AFullFileSystemIsReported)
     EXPECT_TRUE(StartsWith(Convert(text), written));
 }
 
+// A pipe whose record is wanted before its text is kept in a temporary
+// file; where it cannot be, the run says so and writes nothing.
+TEST_F(Faults, APipeThatCannotBeKeptInATemporaryFileIsRefused)
+{
+    const std::string text = Screens(400000);
+    auto feed = [&](int descriptor) {
+        for (std::size_t at = 0; at < text.size();) {
+            ssize_t count = write(descriptor, text.data() + at, text.size() - at);
+            if (count <= 0)
+                return; // the command has given up
+            at += static_cast<std::size_t>(count);
+        }
+    };
+    std::filesystem::create_directory(Dir / "small");
+    bool mounted = mount("tmpfs", (Dir / "small").c_str(), "tmpfs", 0, "size=64k") == 0;
+    struct Case {
+        Invocation Call;
+        std::string Message;
+    };
+    std::vector<Case> cases;
+    for (const char* option : {"--html", "--sauce", "--info"}) {
+        Invocation call{{option, "-", "out.ans"}};
+        call.Environment = {"TMPDIR=missing"};
+        cases.push_back({call, "at2ansi: cannot keep standard input in a temporary file in 'missing': "
+                               "No such file or directory\n"});
+        call.Environment = {"TMPDIR=."};
+        call.FileSizeLimit = 100000;
+        cases.push_back({call, "at2ansi: cannot keep standard input in a temporary file in '.': File too large\n"});
+        call.FileSizeLimit = -1;
+        cases.push_back({WithFaults(call, "AT2ANSI_FAIL_READ_AFTER=200000"),
+                         "at2ansi: cannot read standard input: Input/output error\n"});
+        call.Environment = {"TMPDIR=small"};
+        if (mounted)
+            cases.push_back({call, "at2ansi: cannot keep standard input in a temporary file in 'small': "
+                                   "No space left on device\n"});
+    }
+    for (const Case& c : cases) {
+        std::string received;
+        Outcome outcome = RunWithPipes(c.Call, Dir.Path, feed, CollectInto(received));
+        EXPECT_EQ(outcome.Status, 1) << c.Call.Args[0];
+        EXPECT_EQ(outcome.Stderr, c.Message) << c.Call.Args[0];
+        EXPECT_FALSE(std::filesystem::exists(Dir / "out.ans")) << c.Call.Args[0] << ": " << c.Message;
+    }
+    if (mounted)
+        umount2((Dir / "small").c_str(), MNT_DETACH);
+
+    // Kept, it leaves nothing behind; -w alone shows a pipe as it comes, and needs no such file.
+    std::filesystem::create_directory(Dir / "spool");
+    std::string page, rows;
+    Invocation call{{"--html"}};
+    call.Environment = {"TMPDIR=spool"};
+    EXPECT_EQ(RunWithPipes(call, Dir.Path, feed, CollectInto(page)).Status, 0);
+    EXPECT_TRUE(page == Convert(text, {.Html = true, .Title = "stdin"}));
+    EXPECT_TRUE(std::filesystem::is_empty(Dir / "spool"));
+    call = {{"-w", "80"}};
+    call.Environment = {"TMPDIR=missing"};
+    EXPECT_EQ(RunWithPipes(call, Dir.Path, feed, CollectInto(rows)).Status, 0);
+    EXPECT_TRUE(rows == Convert(text, {.Width = 80}));
+    if (!mounted)
+        GTEST_SKIP() << "the rest passed, but no small file system could be mounted to fill";
+}
+
 TEST_F(Faults, AReadThatFailsPartWayKeepsWhatWasConverted)
 {
     const std::string text = Screens(500000);

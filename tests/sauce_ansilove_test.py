@@ -5,7 +5,8 @@ Records are built here byte by byte, the damaged ones met in archives among
 them; at2ansi --info and ansilove -s must agree on each field of each. Every
 record that at2ansi --sauce writes must read back in ansilove as it was
 meant. A file converted whole, from standard input and through a pipe in
-pieces gives the same output.
+pieces gives the same output. A record with no Ctrl-Z before it is no part
+of the text, as ansilove draws it.
 """
 import html
 import json
@@ -17,6 +18,9 @@ import sys
 import tempfile
 import threading
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import png_cells  # noqa: E402
 
 AT2ANSI, ANSILOVE = sys.argv[1], sys.argv[2]
 failures = []
@@ -56,6 +60,8 @@ RECORDS = [
     ("a record cut short after the Ctrl-Z", TEXT + b"\x1a" + record()[:100]),
     ("shorter than a record", b"SAUCE00"),
     ("a record alone", record()),
+    ("no Ctrl-Z before the record", TEXT + record(title=b"No Ctrl-Z", tinfo=(132, 1, 0, 0))),
+    ("no Ctrl-Z before the comments", TEXT + comment_block(b"a comment") + record(comments=1)),
     ("another version", TEXT + b"\x1a" + record(version=b"01")),
     ("comments before the start", b"hi\x1a" + record(comments=200)),
     ("comments without their block", TEXT + b"\x1a" + b"x" * 64 + record(comments=1)),
@@ -250,25 +256,57 @@ def test_refusals(folder):
 def test_whole_stdin_and_pipe_agree(folder):
     path = os.path.join(folder, "in.ans")
     big = TEXT * 20000 + b"\x1a" + b"\0junk after the end\0" * 10000  # past a read block on both sides
-    inputs = [BY_NAME["every field"], BY_NAME["no record"], BY_NAME["comments before the start"], big + comment_block(b"c") + record(comments=1),
+    inputs = [BY_NAME["every field"], BY_NAME["no record"], BY_NAME["comments before the start"],
+              BY_NAME["no Ctrl-Z before the record"], BY_NAME["no Ctrl-Z before the comments"],
+              big + comment_block(b"c") + record(comments=1), TEXT * 20000 + record(tinfo=(132, 1, 0, 0)),
               b"@1\x1a" + record(title=b"after an unfinished code")]
     for data in inputs:
         with open(path, "wb") as f:
             f.write(data)
-        for options in (["--sauce"], ["--info"], []):
+        for options in (["--sauce"], ["--info"], ["--html"], []):
             _, whole, _ = run(["-q", *options, path])
             with open(path, "rb") as f:
                 stdin = subprocess.run([AT2ANSI, "-q", *options], stdin=f, capture_output=True).stdout
             _, piped = through_pipe(["-q", *options], data)
             label = f"{options} on {data[:20]!r}..., {len(data)} bytes"
-            check(stdin == whole, f"{label}: standard input differs")
-            if options == ["--sauce"] and data is BY_NAME["every field"]:
-                # A pipe's record comes after the text was laid out at 80 columns: at the record's
-                # 132 the rows were not counted, and the record's own lines are kept.
-                check(piped[:-128 + 98] == whole[:-128 + 98] and piped[-128 + 100:] == whole[-128 + 100:] and
-                      struct.unpack("<H", piped[-128 + 98:-128 + 100])[0] == 50, f"{label}: a pipe's lines")
-                continue
-            check(piped == whole, f"{label}: a pipe differs")
+            # A page without a record's title is titled with the file's name, or "stdin".
+            check(stdin == whole or options == ["--html"], f"{label}: standard input differs")
+            check(piped == stdin, f"{label}: a pipe differs")
+
+
+def test_text_ends_where_the_record_begins(folder):
+    source = os.path.join(folder, "in.ans")
+    output = os.path.join(folder, "out.ans")
+    plain = b"\xdb\xb2\xb1\xb0 no codes, so the text converts to itself\r\n" * 3  # ansilove draws both alike
+    cases = [
+        ("a record", plain, record(title=b"No Ctrl-Z", tinfo=(80, 1, 0, 0))),
+        ("comments and a record", plain, comment_block(b"a comment") + record(comments=1)),
+        ("a record alone", b"", record(title=b"Only")),
+    ]
+    for name, text, trailer in cases:
+        with open(source, "wb") as f:
+            f.write(text)
+        _, converted, _ = run(["-q", source])
+        with open(source, "wb") as f:
+            f.write(text + trailer)
+        status, _, err = run(["-q", "--sauce", source, output])
+        check(status == 0 and err == "", f"{name}: status {status}, {err!r}")
+        with open(output, "rb") as f:
+            written = f.read()
+        theirs = ansilove_record(output)
+        check(written.startswith(converted + b"\x1a") and written.count(b"SAUCE00") == 1,
+              f"{name}: the converted text, then one record: {written[:80]!r}")
+        check(theirs and theirs["title"] == info(source)["title"], f"{name}: ansilove reads {theirs}")
+        rows = len(text.split(b"\r\n")) - 1
+        check(info(output)["file_size"] == len(converted) and theirs and theirs["tinfo2"] == rows,
+              f"{name}: the size and rows of the text alone: {info(output)}")
+        if name != "a record":
+            continue  # ansilove draws a comment block with no Ctrl-Z before it, and no picture of nothing
+        # The record left out of the text, as ansilove leaves it out of its picture of the input.
+        ours, input_picture = os.path.join(folder, "out.png"), os.path.join(folder, "in.png")
+        subprocess.run([ANSILOVE, "-o", ours, output], capture_output=True, check=True)
+        subprocess.run([ANSILOVE, "-o", input_picture, source], capture_output=True, check=True)
+        check(png_cells.read_png(ours) == png_cells.read_png(input_picture), f"{name}: ansilove draws another picture")
 
 
 def page_rows(page):
@@ -317,7 +355,7 @@ def test_record_shapes_layout(folder):
 
 
 TESTS = (test_info_agrees_with_ansilove, test_written_records_read_back, test_refusals,
-         test_whole_stdin_and_pipe_agree, test_record_shapes_layout)
+         test_whole_stdin_and_pipe_agree, test_text_ends_where_the_record_begins, test_record_shapes_layout)
 failed = 0
 with tempfile.TemporaryDirectory() as folder:
     for test in TESTS:

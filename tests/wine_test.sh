@@ -43,25 +43,29 @@ for input in sample codes ctrl-z bytes long "ünï cödé"; do
 done
 
 # A SAUCE record, read from the end of a file (through a path, and as the
-# redirected standard input) and from the end of a pipe.
-{
-  printf '@1F@art\r\n\x1aCOMNT%-64s' 'a comment'
+# redirected standard input) and from a pipe, which is kept in a temporary
+# file first; with a Ctrl-Z before it, and without.
+comment_and_record() {
+  printf 'COMNT%-64s' 'a comment'
   printf 'SAUCE00%-35s%-20s%-20s20261224' 'Title' 'Author' 'Group'
   printf '\x05\0\0\0\x01\x01\x84\0\x32\0\0\0\0\0\x01\x01IBM VGA'
   head -c 15 /dev/zero
-} >record.txt
-for option in --sauce --info; do
-  "$native" "$option" record.txt "record$option.native" </dev/null
-  "$wine" "$exe" "$option" record.txt "record$option.windows" </dev/null
-  check "record$option"
-  "$native" "$option" <record.txt >"record$option.piped.native"
-  "$wine" "$exe" "$option" <record.txt >"record$option.piped.windows"
-  check "record$option.piped"
-  # From a pipe the record comes after the text, too late to shape its
-  # rows: held to the native build's pipe, not to its redirected file.
-  cat record.txt | "$native" "$option" >"record$option.pipe.native"
-  cat record.txt | "$wine" "$exe" "$option" >"record$option.pipe.windows"
-  check "record$option.pipe"
+}
+{ printf '@1F@art\r\n\x1a'; comment_and_record; } >record.txt
+{ printf '@1F@art\r\n'; comment_and_record; } >unended.txt
+for input in record unended; do
+  for option in --sauce --info --html -w80; do
+    name=$input$option
+    "$native" "$option" $input.txt "$name.native" </dev/null
+    "$wine" "$exe" "$option" $input.txt "$name.windows" </dev/null
+    check "$name"
+    "$native" "$option" <$input.txt >"$name.piped.native"
+    "$wine" "$exe" "$option" <$input.txt >"$name.piped.windows"
+    check "$name.piped"
+    cat $input.txt | "$native" "$option" >"$name.pipe.native"
+    cat $input.txt | "$wine" "$exe" "$option" >"$name.pipe.windows"
+    check "$name.pipe"
+  done
 done
 
 # The failures: the same message (bar the line end) and the same status.

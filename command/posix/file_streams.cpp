@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -102,6 +103,27 @@ std::size_t WriteToFile(void* context, const char* data, std::size_t size, int& 
     return written;
 }
 
+// A file with no name in `folder`, or one whose name goes at once; -1 with
+// errno set on failure.
+int OpenUnnamedFile(const std::string& folder)
+{
+#if defined(O_TMPFILE)
+    int descriptor = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    // Kernels and file systems without unnamed files refuse them so.
+    if (descriptor >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+        return descriptor;
+#endif
+    std::string path = folder + "/at2ansi-XXXXXX";
+    int named = mkostemp(path.data(), O_CLOEXEC);
+    if (named >= 0 && unlink(path.c_str()) != 0) {
+        int error = errno;
+        close(named);
+        errno = error;
+        return -1;
+    }
+    return named;
+}
+
 } // namespace
 
 void GuardStandardStreams()
@@ -121,6 +143,7 @@ bool OpenInputFile(HostFile& file, int& error)
             return false;
     } else {
         file.Descriptor = open(file.Path, O_RDONLY | O_CLOEXEC);
+        file.Owned = true;
     }
     if (file.Descriptor < 0) {
         error = errno;
@@ -149,6 +172,7 @@ bool OpenOutputFile(HostFile& file, int& error)
             return false;
         }
         file.EmptyFirst = true;
+        file.Owned = true;
     }
     if (!NoteKind(file, error))
         return false;
@@ -194,17 +218,19 @@ bool HasReadableEnd(const HostFile& file)
     return S_ISREG(file.Mode);
 }
 
-bool ReadFileEnd(HostFile& file, std::span<char> end, std::size_t& got, int& error)
+bool ReadFileEnd(HostFile& file, std::span<char> end, std::size_t& got, std::uint64_t& before, int& error)
 {
     got = 0;
     struct stat status;
-    if (fstat(file.Descriptor, &status) != 0) {
+    off_t position = lseek(file.Descriptor, 0, SEEK_CUR);
+    if (position < 0 || fstat(file.Descriptor, &status) != 0) {
         error = errno;
         return false;
     }
-    auto size = static_cast<unsigned long long>(status.st_size);
-    std::size_t wanted = static_cast<std::size_t>(std::min<unsigned long long>(size, end.size()));
-    off_t from = static_cast<off_t>(size - wanted);
+    auto left = static_cast<std::uint64_t>(std::max<off_t>(status.st_size - position, 0));
+    std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(left, end.size()));
+    before = left - wanted;
+    off_t from = position + static_cast<off_t>(before);
     while (got < wanted) {
         ssize_t count = pread(file.Descriptor, end.data() + got, wanted - got, from + static_cast<off_t>(got));
         if (count == 0)
@@ -219,12 +245,38 @@ bool ReadFileEnd(HostFile& file, std::span<char> end, std::size_t& got, int& err
     return true;
 }
 
+std::string TemporaryFolder()
+{
+    const char* folder = std::getenv("TMPDIR");
+    return folder != nullptr && *folder != '\0' ? folder : "/tmp";
+}
+
+bool OpenTemporaryFile(HostFile& file, int& error)
+{
+    file.Descriptor = OpenUnnamedFile(TemporaryFolder());
+    if (file.Descriptor < 0) {
+        error = errno;
+        return false;
+    }
+    file.Owned = true;
+    return NoteKind(file, error);
+}
+
+bool RewindFile(HostFile& file, int& error)
+{
+    if (lseek(file.Descriptor, 0, SEEK_SET) == 0)
+        return true;
+    error = errno;
+    return false;
+}
+
 bool CloseHostFile(HostFile& file, int& error)
 {
     int descriptor = file.Descriptor;
     file.Descriptor = -1;
-    if (file.Path == nullptr || descriptor < 0)
+    if (!file.Owned || descriptor < 0)
         return true;
+    file.Owned = false;
     if (close(descriptor) != 0 && errno != EINTR) {
         error = errno;
         return false;

@@ -13,6 +13,7 @@ struct HostFile {
     unsigned long long Device = 0, Inode = 0;
     unsigned long long ShownDevice = 0, ShownInode = 0;
     bool MayWait = false;       // a pipe, terminal or socket, whose reads may wait for the writer
+    bool Owned = false;         // opened here, and so closed here: a named file, or a temporary one
     bool EmptyFirst = false;    // an output file still to be emptied before the first write
 };
 

@@ -149,6 +149,7 @@ bool OpenNamedInput(HostFile& file, int& error)
     }
     file.Handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    file.Owned = true;
     return IsUsable(file.Handle) || Fail(error);
 }
 
@@ -170,6 +171,7 @@ bool OpenOutputFile(HostFile& file, int& error)
     if (!IsUsable(file.Handle))
         return Fail(error);
     file.EmptyFirst = true;
+    file.Owned = true;
     return true;
 }
 
@@ -208,15 +210,17 @@ bool HasReadableEnd(const HostFile& file)
 
 // A read at an offset moves a synchronous handle's file pointer, so it is
 // put back where it was.
-bool ReadFileEnd(HostFile& file, std::span<char> end, std::size_t& got, int& error)
+bool ReadFileEnd(HostFile& file, std::span<char> end, std::size_t& got, std::uint64_t& before, int& error)
 {
     got = 0;
     LARGE_INTEGER size, zero{}, position;
     if (!GetFileSizeEx(file.Handle, &size) || !SetFilePointerEx(file.Handle, zero, &position, FILE_CURRENT))
         return Fail(error);
-    auto wanted = static_cast<DWORD>(std::min<long long>(size.QuadPart, static_cast<long long>(end.size())));
+    auto left = static_cast<unsigned long long>(std::max<long long>(size.QuadPart - position.QuadPart, 0));
+    auto wanted = static_cast<DWORD>(std::min<unsigned long long>(left, end.size()));
+    before = left - wanted;
     OVERLAPPED at{};
-    unsigned long long from = static_cast<unsigned long long>(size.QuadPart) - wanted;
+    unsigned long long from = static_cast<unsigned long long>(position.QuadPart) + before;
     at.Offset = static_cast<DWORD>(from);
     at.OffsetHigh = static_cast<DWORD>(from >> 32);
     DWORD count = 0;
@@ -227,12 +231,50 @@ bool ReadFileEnd(HostFile& file, std::span<char> end, std::size_t& got, int& err
     return SetFilePointerEx(file.Handle, position, nullptr, FILE_BEGIN) ? read : Fail(error);
 }
 
+std::string TemporaryFolder()
+{
+    wchar_t folder[MAX_PATH + 1];
+    DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+    if (length == 0 || length > MAX_PATH)
+        return "."; // a folder named longer than a path may be: the current one stands in
+    if (length > 1 && folder[length - 1] == L'\\')
+        --length; // named as the folder, not as a path inside it
+    int size = WideCharToMultiByte(CP_UTF8, 0, folder, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(std::max(size, 0)), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, folder, static_cast<int>(length), utf8.data(), size, nullptr, nullptr);
+    return utf8;
+}
+
+// GetTempFileName makes the file, under a name that no other file has.
+bool OpenTemporaryFile(HostFile& file, int& error)
+{
+    wchar_t path[MAX_PATH + 1];
+    if (GetTempFileNameW(Wide(TemporaryFolder().c_str()).c_str(), L"at2", 0, path) == 0)
+        return Fail(error);
+    file.Handle = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, TRUNCATE_EXISTING,
+                              FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (IsUsable(file.Handle)) {
+        file.Owned = true;
+        return true;
+    }
+    Fail(error);
+    DeleteFileW(path);
+    return false;
+}
+
+bool RewindFile(HostFile& file, int& error)
+{
+    LARGE_INTEGER start{};
+    return SetFilePointerEx(file.Handle, start, nullptr, FILE_BEGIN) || Fail(error);
+}
+
 bool CloseHostFile(HostFile& file, int& error)
 {
     HANDLE handle = file.Handle;
     file.Handle = nullptr;
-    if (file.Path == nullptr || !IsUsable(handle))
+    if (!file.Owned || !IsUsable(handle))
         return true;
+    file.Owned = false;
     return CloseHandle(handle) || Fail(error);
 }
 

@@ -7,6 +7,7 @@ struct HostFile {
     const char* Path = nullptr; // null for the standard stream
     void* Handle = nullptr;     // a Windows HANDLE
     bool MayWait = false;       // a pipe, terminal or socket, whose reads may wait for the writer
+    bool Owned = false;         // opened here, and so closed here: a named file, or a temporary one
     bool EmptyFirst = false;    // an output file still to be emptied before the first write
 };
 

@@ -1,6 +1,29 @@
 #include "input_stream.hpp"
 
+#include <algorithm>
+
 namespace at2ansi {
+
+namespace {
+
+long ReadWithinLimit(void* context, char* block, std::size_t capacity, int& error)
+{
+    auto& limit = *static_cast<SourceLimit*>(context);
+    capacity = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, limit.Left));
+    if (capacity == 0)
+        return 0;
+    long count = limit.Inner.Read(limit.Inner.Context, block, capacity, error);
+    if (count > 0)
+        limit.Left -= static_cast<std::uint64_t>(count);
+    return count;
+}
+
+} // namespace
+
+InputSource LimitedSource(SourceLimit& limit)
+{
+    return {ReadWithinLimit, &limit, limit.Inner.MayWait};
+}
 
 InputStream MemoryInput(const char* text, std::size_t length, FailureLatch& latch)
 {

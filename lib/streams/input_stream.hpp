@@ -7,6 +7,7 @@
 
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace at2ansi {
@@ -18,6 +19,15 @@ struct InputSource {
     void* Context;
     bool MayWait = false; // a read may wait for a writer: a pipe, a terminal, a socket
 };
+
+// A source that gives no more than the next `Left` bytes of another's, and
+// then ends: for a text that stops short of the end of its file.
+struct SourceLimit {
+    InputSource Inner;
+    std::uint64_t Left = 0;
+};
+
+InputSource LimitedSource(SourceLimit& limit);
 
 struct InputStream {
     InputSource Source{};
