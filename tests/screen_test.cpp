@@ -247,6 +247,15 @@ TEST(TerminalRows, DropTrailingBlanksOnBlackOnly)
     EXPECT_EQ(TerminalRow({{' ', 7, 0, true}}, {.Ice = true}), "\x1b[0;100m \x1b[0m\r\n");
 }
 
+TEST(TerminalRows, UnderVgaWriteEveryCellBlankRowsToo)
+{
+    const std::string grey = "\x1b[0;38;2;170;170;170;48;2;0;0;0m";
+    EXPECT_EQ(TerminalRow({Grey('A'), Grey(' '), Grey(' ')}, {.Vga = true}), grey + "A  \x1b[0m\r\n");
+    EXPECT_EQ(TerminalRow({Grey(' '), Grey(' ')}, {.Vga = true}), grey + "  \x1b[0m\r\n");
+    EXPECT_EQ(TerminalRow({{'A', 15, 1, false}, Grey(' ')}, {.Utf8 = true, .Vga = true, .Ice = true}),
+              "\x1b[0;38;2;255;255;255;48;2;0;0;170mA" + grey + " \x1b[0m\r\n");
+}
+
 TEST(TerminalRows, WriteCodePage437OrUtf8)
 {
     std::vector<Cell> cells = {Grey(0xDB), Grey(0x01), Grey(0x7F), Grey('<')};
