@@ -218,6 +218,7 @@ describe('the --html page', () => {
     const path = PageOf(name, Hostile);
     const shown = await Shown(path);
     AssertShowsGrid(shown, GridOf(Hostile), false);
+    AssertBackgroundsKeepToTheirRows(shown);
     AssertOnlyTheLayoutsElements(shown);
     assert.equal(shown.title, name.replace('\x01', '\ufffd'));
     AssertTidyFindsNoError(path);
