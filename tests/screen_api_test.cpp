@@ -162,7 +162,9 @@ std::uint32_t RgbOf(const VTermColor& colour)
 }
 
 // Feeds the rows of a text to libvterm, a terminal `columns` wide and tall
-// enough for all of them, and checks every cell of the grid there.
+// enough for all of them, in black on white as a stock xterm is, and checks
+// every cell of the grid there: each in its own colours, none in the
+// terminal's, blank rows and the ends of rows too.
 void ExpectTerminalShowsGrid(const std::string& text, int columns, bool ice)
 {
     Grid grid = GridOf(text, 80);
@@ -170,6 +172,10 @@ void ExpectTerminalShowsGrid(const std::string& text, int columns, bool ice)
     std::unique_ptr<VTerm, decltype(&vterm_free)> term(vterm_new(rows, columns), vterm_free);
     vterm_set_utf8(term.get(), 1);
     VTermScreen* screen = vterm_obtain_screen(term.get());
+    VTermColor black, white;
+    vterm_color_rgb(&black, 0, 0, 0);
+    vterm_color_rgb(&white, 255, 255, 255);
+    vterm_state_set_default_colors(vterm_obtain_state(term.get()), &black, &white);
     vterm_screen_reset(screen, 1);
     std::string converted = Convert(text, {.Utf8 = true, .Vga = true, .Ice = ice, .Width = 80});
     vterm_input_write(term.get(), converted.data(), converted.size());
@@ -188,12 +194,7 @@ void ExpectTerminalShowsGrid(const std::string& text, int columns, bool ice)
             } else if (expected.Char < 127) {
                 ASSERT_EQ(character, expected.Char);
             }
-            if (VTERM_COLOR_IS_DEFAULT_BG(&shown.bg)) {
-                // A trailing blank that the row left out.
-                ASSERT_EQ(expected.Char, ' ');
-                ASSERT_EQ(expected.Background + (ice && expected.Blink ? 8 : 0), 0);
-                continue;
-            }
+            ASSERT_FALSE(VTERM_COLOR_IS_DEFAULT_BG(&shown.bg));
             ASSERT_EQ(RgbOf(shown.fg), VgaPalette[expected.Foreground]);
             ASSERT_EQ(RgbOf(shown.bg), VgaPalette[expected.Background + (ice && expected.Blink ? 8 : 0)]);
             ASSERT_EQ(shown.attrs.blink != 0, expected.Blink && !ice);
@@ -224,6 +225,7 @@ TEST(IceColours, NameTheBrightBackgroundInTheVgaStreamToo)
 
 TEST(LaidOutForms, RowsShowTheGridInATerminalAsWideOrWider)
 {
+    ExpectTerminalShowsGrid("@1E@top\r\n\r\n\r\n@07@ short\r\n@4F@\r\n\r\nend", 80, false);
     for (unsigned seed = 0; seed < 20; ++seed)
         for (int columns : {80, 132})
             for (bool ice : {false, true})

@@ -247,6 +247,15 @@ TEST(TerminalRows, DropTrailingBlanksOnBlackOnly)
     EXPECT_EQ(TerminalRow({{' ', 7, 0, true}}, {.Ice = true}), "\x1b[0;100m \x1b[0m\r\n");
 }
 
+TEST(TerminalRows, UnderVgaWriteEveryCellBlankRowsToo)
+{
+    const std::string grey = "\x1b[0;38;2;170;170;170;48;2;0;0;0m";
+    EXPECT_EQ(TerminalRow({Grey('A'), Grey(' '), Grey(' ')}, {.Vga = true}), grey + "A  \x1b[0m\r\n");
+    EXPECT_EQ(TerminalRow({Grey(' '), Grey(' ')}, {.Vga = true}), grey + "  \x1b[0m\r\n");
+    EXPECT_EQ(TerminalRow({{'A', 15, 1, false}, Grey(' ')}, {.Utf8 = true, .Vga = true, .Ice = true}),
+              "\x1b[0;38;2;255;255;255;48;2;0;0;170mA" + grey + " \x1b[0m\r\n");
+}
+
 TEST(TerminalRows, WriteCodePage437OrUtf8)
 {
     std::vector<Cell> cells = {Grey(0xDB), Grey(0x01), Grey(0x7F), Grey('<')};
@@ -268,12 +277,35 @@ TEST(HtmlRows, ShareOneElementForEachRunOfColours)
     EXPECT_EQ(HtmlRow(cells, true), "A<span class=\"f15 b1\">BC</span><span class=\"f4 b8\">D</span> \n");
 }
 
+TEST(HtmlRows, ShowFullBlocksAndTextInItsBackgroundsColourAsBackgroundAlone)
+{
+    constexpr unsigned char Block = 0xDB;
+    struct Case {
+        std::vector<Cell> Cells;
+        bool Ice;
+        const char* Row;
+    };
+    const Case cases[] = {
+        {{Grey(Block), Grey(Block), Grey('A')}, false, "<span class=\"b7 s\">\u2588\u2588</span>A\n"},
+        {{{Block, 14, 1, false}, {' ', 14, 6, false}, {'x', 14, 6, false}}, false,
+         "<span class=\"b14 s\">\u2588</span><span class=\"f14 b6\"> x</span>\n"},
+        // A block and a blank that show alike share an element.
+        {{{Block, 1, 0, false}, {' ', 1, 1, false}}, false, "<span class=\"b1 s\">\u2588 </span>\n"},
+        // A blinking block keeps its background to blink on, but not under --ice.
+        {{{Block, 4, 2, true}}, false, "<span class=\"f4 b2 k\">\u2588</span>\n"},
+        {{{Block, 4, 2, true}}, true, "<span class=\"b4 s\">\u2588</span>\n"},
+        {{{'A', 0, 0, false}, {'B', 9, 1, true}}, true, "<span class=\"s\">A</span><span class=\"b9 s\">B</span>\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HtmlRow(c.Cells, c.Ice), c.Row);
+}
+
 TEST(HtmlRows, WriteMarkupCharactersAsText)
 {
     std::vector<Cell> cells;
     for (unsigned char c : std::string("<a href=\"x\">&amp;'\x01\x7f\xdb"))
         cells.push_back(Grey(c));
-    EXPECT_EQ(HtmlRow(cells), "&lt;a href=\"x\"&gt;&amp;amp;'\u263a\u2302\u2588\n");
+    EXPECT_EQ(HtmlRow(cells), "&lt;a href=\"x\"&gt;&amp;amp;'\u263a\u2302<span class=\"b7 s\">\u2588</span>\n");
 }
 
 std::size_t Append(void* context, const char* data, std::size_t size, int&)

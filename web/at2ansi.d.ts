@@ -37,7 +37,8 @@ export interface Options {
   /**
    * The screen as a PC showed it, this many columns wide, 1 to 1000 (the
    * command's `-w`). Without `html`, it is written row by row, each row with
-   * its colours and a line break and no cursor movement. Any other width
+   * its colours and a line break and no cursor movement; with `vga`, every
+   * row full width in its own colours, blank rows too. Any other width
    * throws an `Error`.
    */
   width?: number;

@@ -75,7 +75,8 @@ AT2ANSI_API at2ansi_converter* at2ansi_new(unsigned flags);
 
 /* Makes a new converter into `*converter`, which stays NULL on an error. A
  * `width` of 1 to 1000 lays the text out on a screen that wide and writes it
- * row by row for terminals, or as the page of AT2ANSI_HTML; 0 lays nothing
+ * row by row for terminals (with AT2ANSI_VGA every row full width in its own
+ * colours, blank rows too), or as the page of AT2ANSI_HTML; 0 lays nothing
  * out but for AT2ANSI_HTML. Returns AT2ANSI_BAD_ARGUMENT for a flag or a
  * width that this version does not know. */
 AT2ANSI_API int at2ansi_open(unsigned flags, unsigned width, at2ansi_converter** converter);

@@ -57,7 +57,8 @@ struct Options {
     // Non-zero: the text laid out on a screen this many columns wide, 1 to
     // 1000 (more counts as 1000), and written for terminals row by row, each
     // row with its colours and ended by a reset and a line break. Utf8 and
-    // Vga say how the characters and the colours are written.
+    // Vga say how the characters and the colours are written; with Vga every
+    // row is written full width, blank rows too, in its own colours.
     unsigned Width = 0;
     // The title of a web page, in UTF-8; null for "screen". Read when the
     // converter is made.

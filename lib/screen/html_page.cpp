@@ -21,10 +21,14 @@ constexpr std::string_view PageHead = R"(<!DOCTYPE html>
 <title>)";
 
 // Bright foregrounds are colours of their own, never bold; blinking text
-// blinks unless the reader has asked for less motion.
+// blinks unless the reader has asked for less motion. A row is as tall as
+// the font's own line, as a terminal's cell is: a background then covers
+// its row exactly, and no row's background hides the descenders of the row
+// above nor leaves a gap between the frames of box drawing.
 constexpr std::string_view PageStyle = R"(<style>
 body { margin: 0; padding: 1em; background: #000; }
-pre { margin: 0; font-family: monospace; font-size: 16px; line-height: 1; color: #aaa; background: #000; }
+pre { margin: 0; font-family: monospace; font-size: 16px; line-height: normal; color: #aaa; background: #000; }
+.s { color: transparent; }
 .k { animation: blink 1s step-end infinite; }
 @keyframes blink { 50% { color: transparent; } }
 @media (prefers-reduced-motion: reduce) { .k { animation: none; } }
@@ -124,17 +128,23 @@ bool IsPlain(const Cell& cell)
     return cell.Foreground == 7 && cell.Background == 0 && !cell.Blink;
 }
 
-// The opening tag of a run of cells in other colours than the page's.
+// The opening tag of a run of cells in other colours than the page's. Text
+// in the colour of its background shows nothing but the background, so it
+// is not drawn: the background alone is one even colour to the pixel.
 char* PutOpeningTag(int foreground, int background, bool blinking, char* out)
 {
     out = PutText(out, "<span class=\"");
     const char* space = "";
-    if (foreground != 7) {
+    if (foreground != 7 && foreground != background) {
         out = PutNumber(PutText(out, "f"), foreground);
         space = " ";
     }
     if (background != 0) {
         out = PutNumber(PutText(PutText(out, space), "b"), background);
+        space = " ";
+    }
+    if (foreground == background) {
+        out = PutText(PutText(out, space), "s");
         space = " ";
     }
     if (blinking)
@@ -183,6 +193,21 @@ char* OpenRun(const Cell& cell, bool ice, const TagTable& tags, char* out)
     return out + tag.Length;
 }
 
+// Code page 437's full block, which covers its whole cell.
+constexpr unsigned char FullBlock = 0xDB;
+
+// A cell as the page shows it. A full block hides its background, so it
+// shows on a background of its foreground: the glyphs of a run of blocks,
+// which meet at fractions of a pixel, then leave no seam between them nor
+// above and below. A block that blinks keeps its background to blink on.
+Cell Shown(Cell cell, bool ice)
+{
+    bool solid = cell.Char == FullBlock && (ice || !cell.Blink);
+    cell.Background = solid ? cell.Foreground : cell.Background;
+    cell.Blink = cell.Blink && !solid;
+    return cell;
+}
+
 } // namespace
 
 void WritePageStart(OutputStream& output, std::string_view title, const PageCredits& credits)
@@ -203,6 +228,17 @@ std::size_t FormatHtmlRow(const Cell* cells, int width, bool ice, char* out)
 {
     const GlyphTable& glyphs = HtmlGlyphs();
     const TagTable& tags = OpeningTags();
+    // Most rows hold no block, and are shown as they are. The blocks are
+    // counted, not looked for, so that the compiler vectorises the count.
+    int blocks = 0;
+    for (int column = 0; column < width; ++column)
+        blocks += cells[column].Char == FullBlock;
+    std::array<Cell, WidestScreen> shown;
+    if (blocks != 0) {
+        for (int column = 0; column < width; ++column)
+            shown[column] = Shown(cells[column], ice);
+        cells = shown.data();
+    }
     char* const start = out;
     for (int column = 0; column < width;) {
         const Cell& first = cells[column];

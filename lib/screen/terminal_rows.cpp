@@ -17,10 +17,15 @@ int ShownBackground(const Cell& cell, RowStyle style)
 }
 
 // How many cells of the row to write: trailing blanks on black are left
-// out. A cell is blank when its character and its background (and under
-// --ice its blink) are those of a blank: one masked compare of its word.
+// out, to the terminal's own background, but under --vga, which names
+// black too, so that the screen is one solid rectangle on a light theme as
+// on a dark one. A cell is blank when its character and its background
+// (and under --ice its blink) are those of a blank: one masked compare of
+// its word.
 int ShownWidth(const Cell* cells, int width, RowStyle style)
 {
+    if (style.Vga)
+        return width;
     const std::uint32_t mask = std::bit_cast<std::uint32_t>(Cell{0xFF, 0, 0xFF, style.Ice});
     const std::uint32_t blank = std::bit_cast<std::uint32_t>(Cell{' ', 0, 0, false});
     while (width > 0 && (std::bit_cast<std::uint32_t>(cells[width - 1]) & mask) == blank)

@@ -12,7 +12,7 @@ namespace at2ansi {
 
 struct RowStyle {
     bool Utf8 = false; // characters in UTF-8, with the PC's glyphs for the control characters
-    bool Vga = false;  // colours in 24-bit from the VGA palette, light grey on black named too
+    bool Vga = false;  // colours in 24-bit from the VGA palette, light grey on black named too, every cell written
     bool Ice = false;  // blinking cells shown on the bright form of their background
 };
 
@@ -23,7 +23,7 @@ constexpr std::size_t TerminalRowRoom(int width)
 }
 
 // Writes a row at `out`, which has TerminalRowRoom(width) bytes; returns its
-// length. Trailing blank cells on black are left out.
+// length. Trailing blank cells on black are left out, but under Vga.
 std::size_t FormatTerminalRow(const Cell* cells, int width, RowStyle style, char* out);
 
 } // namespace at2ansi
