@@ -2,12 +2,12 @@
 # a package of a shared library maintainer scripts that run ldconfig, where
 # Debian has such a package activate ldconfig's trigger instead: the library's
 # package is made again with the trigger and without the scripts.
-find_program(dpkg_deb dpkg-deb REQUIRED)
 foreach(package ${CPACK_PACKAGE_FILES})
   get_filename_component(name ${package} NAME)
-  if(NOT name MATCHES "^${CPACK_DEBIAN_LIBRARY_PACKAGE_NAME}_")
+  if(NOT name MATCHES "^${CPACK_DEBIAN_LIBRARY_PACKAGE_NAME}_.*\\.deb$")
     continue()
   endif()
+  find_program(dpkg_deb dpkg-deb REQUIRED)
   set(tree ${CPACK_TOPLEVEL_DIRECTORY}/ldconfig_trigger/${name})
   file(REMOVE_RECURSE ${tree})
   file(MAKE_DIRECTORY ${tree})
