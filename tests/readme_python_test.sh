@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# readme_python_test.sh README BUILD PYTHON: runs the Python example of the
-# README's "Embedding the library" section as the README says to: saved as
-# example.py and started by the README's own commands, in a folder where
-# the build directory that they name is BUILD, a shared build. PYTHON is the
-# python3 that they start.
+# readme_python_test.sh README BUILD|--installed PYTHON: runs the Python
+# example of the README's "Embedding the library" section as the README says
+# to: saved as example.py and started by the README's own commands, in a
+# folder where the build directory that they name is BUILD, a shared build;
+# or with --installed, started alone, as the installed library serves it.
+# PYTHON is the python3 that they start.
 set -euo pipefail
 readme=$1 build=$2 python=$3
 
@@ -20,10 +21,14 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 printf '%s\n' "$example" >"$work/example.py"
-ln -s "$build" "$work/$directory"
+if [ "$build" = --installed ]; then
+  commands="python3 example.py"
+else
+  ln -s "$build" "$work/$directory"
+  commands=$(grep -v '^cmake ' <<<"$commands")
+fi
 # BUILD is built already; the other commands run as they stand, in Python's
 # development mode, and without a library path of the caller's.
 cd "$work"
-env -u LD_LIBRARY_PATH PATH="$(dirname "$python"):$PATH" PYTHONDEVMODE=1 \
-  bash -euo pipefail -c "$(grep -v '^cmake ' <<<"$commands")"
+env -u LD_LIBRARY_PATH PATH="$(dirname "$python"):$PATH" PYTHONDEVMODE=1 bash -euo pipefail -c "$commands"
 echo "the README's Python example ran"
