@@ -171,9 +171,7 @@ void WarnOfNarrowing(const Sauce& record)
 }
 
 // Ends the converted text, drained, with a Ctrl-Z and the record that
-// --sauce makes. A pipe's record comes after its text has been laid out:
-// where it asks for another width than the rows were counted at, its own
-// lines are kept.
+// --sauce makes. A pipe's record comes after its text has been laid out.
 void WriteRecord(Pipeline& pipeline, CountingSink& counter, const InputRecord& input, const GivenFields& given,
                  ConvertedText text, const std::string& today)
 {
@@ -182,14 +180,11 @@ void WriteRecord(Pipeline& pipeline, CountingSink& counter, const InputRecord& i
     const Sauce* found = input.Found ? &input.Record : nullptr;
     if (found && !input.AtFileEnd) {
         bool narrowed = false;
-        int width = ScreenWidth(found, pipeline.Options, narrowed);
+        ScreenWidth(found, pipeline.Options, narrowed);
         if (narrowed)
             WarnOfNarrowing(*found);
-        if (width != text.Width)
-            text.Rows.reset();
-        text.Width = width;
     }
-    Sauce record = OutputRecord(found, given, text, today);
+    Sauce record = OutputRecord(found, given, pipeline.Options, text, today);
     std::string bytes;
     WriteSauce(record, bytes);
     WriteOutput(pipeline.Output, bytes.data(), bytes.size());

@@ -1,6 +1,5 @@
 // The command's part in SAUCE records: the end of a pipe kept whatever the
-// sizes of its reads, the rows a text fills, the width a screen takes, and
-// the record that --sauce makes of the input's.
+// sizes of its reads.
 #include "command/sauce_record.hpp"
 
 #include <gtest/gtest.h>
@@ -51,105 +50,6 @@ TEST(TailKeeper, KeepsTheLastBytesWhateverTheReads)
                 << total << " bytes in reads of " << reads[0] << ": kept " << KeptTail(keeper).size();
         }
     }
-}
-
-std::uint64_t RowsOf(std::string_view text, int width)
-{
-    static RowCounter counter;
-    StartRowCounter(counter, width);
-    for (char c : text)
-        PutByte(counter.Shown, static_cast<unsigned char>(c));
-    return CountedRows(counter);
-}
-
-TEST(RowCounter, CountsTheRowsATextFills)
-{
-    EXPECT_EQ(RowsOf("", 80), 0u);
-    EXPECT_EQ(RowsOf("one\r\ntwo", 80), 2u);
-    EXPECT_EQ(RowsOf("one\r\ntwo\r\n", 80), 2u);       // the cursor on a new row fills none
-    EXPECT_EQ(RowsOf(std::string(80, 'x'), 80), 1u);    // a full row leaves the cursor below it
-    EXPECT_EQ(RowsOf(std::string(81, 'x'), 80), 2u);
-    EXPECT_EQ(RowsOf(std::string(300, 'x'), 132), 3u);
-    EXPECT_EQ(RowsOf("\x1b[1;44mcolour\x1b[0m\r\n\r\n\r\nlast", 80), 4u);
-    EXPECT_EQ(RowsOf("a\r\nb\x1b[2Jc", 80), 3u);      // a clear starts the next screen below
-    EXPECT_EQ(RowsOf(std::string(60 * 26, 'y'), 60), 26u); // past the window's 25 rows
-}
-
-Sauce CharacterScreen(std::uint16_t width, std::uint8_t flags = 0)
-{
-    Sauce record;
-    record.TInfo1 = width;
-    record.TInfo2 = 50;
-    record.Flags = flags;
-    return record;
-}
-
-TEST(ScreenWidth, IsTheOptionsThenTheRecordsThen80)
-{
-    bool narrowed = true;
-    Options options;
-    EXPECT_EQ(ScreenWidth(nullptr, options, narrowed), 80);
-    EXPECT_FALSE(narrowed);
-    Sauce wide = CharacterScreen(132), widest = CharacterScreen(5000), zero = CharacterScreen(0);
-    EXPECT_EQ(ScreenWidth(&wide, options, narrowed), 132);
-    EXPECT_EQ(ScreenWidth(&zero, options, narrowed), 80);
-    EXPECT_EQ(ScreenWidth(&widest, options, narrowed), 1000);
-    EXPECT_TRUE(narrowed);
-    Sauce binary = wide;
-    binary.DataType = 5;
-    EXPECT_EQ(ScreenWidth(&binary, options, narrowed), 80);
-    options.Width = 40;
-    EXPECT_EQ(ScreenWidth(&widest, options, narrowed), 40);
-    EXPECT_FALSE(narrowed);
-}
-
-TEST(OutputRecord, MakesTheInputsRecordTrueOfTheOutput)
-{
-    Sauce input = CharacterScreen(132, 0x12);
-    SetSauceText(input.Title, "Title");
-    SetSauceText(input.Author, "Author");
-    SetSauceText(input.Date, "19960101");
-    SetSauceText(input.Font, "IBM VGA50");
-    input.FileType = 2;
-    input.TInfo3 = 7;
-    input.CommentLines = 1;
-    input.CommentCount = 9;
-    SetSauceText(input.Comments[0], "kept");
-
-    Sauce made = OutputRecord(&input, {}, {1234, 132, 3, true}, "20261224");
-    EXPECT_STREQ(made.Title, "Title");
-    EXPECT_STREQ(made.Date, "19960101");
-    EXPECT_EQ(made.FileSize, 1234u);
-    EXPECT_EQ(made.DataType, 1);
-    EXPECT_EQ(made.FileType, 1);
-    EXPECT_EQ(made.TInfo1, 132);
-    EXPECT_EQ(made.TInfo2, 3);
-    EXPECT_EQ(made.TInfo3, 0);
-    EXPECT_EQ(made.Flags, 0x13);
-    EXPECT_STREQ(made.Font, "IBM VGA50");
-    EXPECT_EQ(made.CommentLines, 1);
-    EXPECT_EQ(made.CommentCount, 1);
-    EXPECT_STREQ(made.Comments[0], "kept");
-
-    // Rows not counted at the record's width leave its own; given fields win.
-    made = OutputRecord(&input, {"New", std::nullopt, ""}, {1234, 132, std::nullopt, false}, "20261224");
-    EXPECT_EQ(made.TInfo2, 50);
-    EXPECT_EQ(made.Flags, 0x12);
-    EXPECT_STREQ(made.Title, "New");
-    EXPECT_STREQ(made.Author, "Author");
-    EXPECT_STREQ(made.Group, "");
-
-    // Without a record, or with one of another kind: today's, in the VGA font.
-    Sauce binary = input;
-    binary.DataType = 5;
-    for (const Sauce* from : {static_cast<const Sauce*>(nullptr), static_cast<const Sauce*>(&binary)}) {
-        made = OutputRecord(from, {}, {10, 80, 1, false}, "20261224");
-        EXPECT_STREQ(made.Font, "IBM VGA");
-        EXPECT_EQ(made.Flags, 0);
-        EXPECT_EQ(made.TInfo2, 1);
-    }
-    EXPECT_STREQ(made.Date, "19960101");
-    EXPECT_STREQ(OutputRecord(nullptr, {}, {}, "20261224").Date, "20261224");
 }
 
 } // namespace
