@@ -25,13 +25,15 @@ const TextField& FieldOf(RecordText text)
 
 // Fixes the width of the text's screen at its first piece: a record given
 // later asks for its own width too late for the rows.
-void StartCounting(RecordEnding& ending, const Options& options)
+void StartCounting(RecordEnding& ending, const Progress& progress, const Options& options)
 {
     if (ending.Width != 0)
         return;
     bool narrowed = false;
     ending.Width = ScreenWidth(ending.HasInput ? &ending.Input : nullptr, options, narrowed);
-    if (!LaysOut(options))
+    if (progress.Text.Screen != nullptr)
+        ending.RowsBefore = progress.Text.Screen->RowsWritten;
+    else
         for (RowCounter& counter : ending.Counters)
             StartRowCounter(counter, ending.Width);
 }
@@ -146,7 +148,7 @@ void ConvertRecordedPiece(Progress& progress, const Options& options, RecordEndi
         ConvertPiece(progress, options, piece, sink);
         return;
     }
-    StartCounting(*ending, options);
+    StartCounting(*ending, progress, options);
     CountingSink counted{sink, 0, WorkingCounter(*ending, options)};
     ConvertPiece(progress, options, piece, Counted(counted));
     Commit(*ending, counted);
@@ -158,16 +160,16 @@ void FinishRecordedText(Progress& progress, const Options& options, RecordEnding
         FinishPieces(progress, options, sink);
         return;
     }
-    StartCounting(*ending, options);
+    StartCounting(*ending, progress, options);
     CountingSink counted{sink, 0, WorkingCounter(*ending, options)};
     const Progress before = progress;
     FinishPieces(progress, options, Counted(counted));
     try {
-        // The layout worked on a copy of its screen: the one before is as it was.
         std::uint64_t rows = counted.Rows != nullptr ? CountedRows(*counted.Rows)
-                                                     : progress.Text.Screen->RowsWritten - before.Text.Screen->RowsWritten;
+                                                     : progress.Text.Screen->RowsWritten - ending->RowsBefore;
         WriteRecord(*ending, options, {ending->Size + counted.Count, ending->Width, rows, options.Ice}, sink);
     } catch (...) {
+        // The layout finished on a copy of its screen: the one before is as it was.
         progress = before;
         throw;
     }

@@ -23,6 +23,7 @@ struct RecordEnding {
     bool HasInput = false;
     std::uint64_t Size = 0;
     int Width = 0; // the rows are counted at, fixed by the text's first piece; 0 before it
+    std::uint64_t RowsBefore = 0; // that a layout had written when the text started
     // Without a layout the rows are counted on one of these and each piece
     // on a copy in the other, so that a sink that throws leaves the count
     // as it was.
