@@ -6,12 +6,20 @@ import LoadAt2ansi from './at2ansi-wasm.js';
 const wasm = await LoadAt2ansi();
 
 // The C interface's flag for each option that is true or false; `width` is
-// at2ansi_open's own argument, and `title` at2ansi_set_title's.
+// at2ansi_open's own argument, and each text option has a setter of its own.
 const OptionFlags = {
   utf8: 1, // AT2ANSI_UTF8
   vga: 2, // AT2ANSI_VGA
   html: 4, // AT2ANSI_HTML
   ice: 8, // AT2ANSI_ICE
+  sauce: 16, // AT2ANSI_SAUCE
+};
+
+const TextOptions = {
+  title: '_at2ansi_set_title',
+  author: '_at2ansi_set_author',
+  group: '_at2ansi_set_group',
+  date: '_at2ansi_set_date',
 };
 
 const NoMemory = 1; // AT2ANSI_NO_MEMORY
@@ -50,16 +58,17 @@ function ChoicesOf(options = {}) {
     Fail('the options must be an object');
   let flags = 0;
   let width = 0;
-  let title;
+  const texts = [];
   for (const [name, value] of Object.entries(options)) {
     if (name === 'width') {
       width = WidthOf(value);
       continue;
     }
-    if (name === 'title') {
+    if (Object.hasOwn(TextOptions, name)) {
       if (value !== undefined && typeof value !== 'string')
-        Fail("the option 'title' must be a string");
-      title = value;
+        Fail(`the option '${name}' must be a string`);
+      if (value !== undefined)
+        texts.push([TextOptions[name], value]);
       continue;
     }
     if (!Object.hasOwn(OptionFlags, name))
@@ -69,7 +78,7 @@ function ChoicesOf(options = {}) {
     if (value)
       flags |= OptionFlags[name];
   }
-  return { flags, width, title };
+  return { flags, width, texts };
 }
 
 // A string stands for bytes one character each, as a latin1 decoding of a
@@ -158,13 +167,13 @@ function Finish({ pointer: converter }, pieces) {
   return pieces;
 }
 
-// Hands the title to the module as UTF-8 with a NUL at its end.
-function TitlePages(converter, title) {
-  const text = new TextEncoder().encode(title);
+// Hands a text option to its setter as UTF-8 with a NUL at its end.
+function GiveText(converter, setter, value) {
+  const text = new TextEncoder().encode(value);
   const copy = Scratch(text.length + 1);
   wasm.HEAPU8.set(text, copy);
   wasm.HEAPU8[copy + text.length] = 0;
-  const error = wasm._at2ansi_set_title(converter, copy);
+  const error = wasm[setter](converter, copy);
   if (error !== 0) {
     wasm._at2ansi_free(converter);
     Check(error);
@@ -173,12 +182,12 @@ function TitlePages(converter, title) {
 
 // The converter in the module, with the size of the stretches it takes.
 function NewConverter(options) {
-  const { flags, width, title } = ChoicesOf(options);
+  const { flags, width, texts } = ChoicesOf(options);
   const made = Scratch(4);
   Check(wasm._at2ansi_open(flags, width, made));
   const converter = wasm.HEAPU32[made >> 2];
-  if (title !== undefined)
-    TitlePages(converter, title);
+  for (const [setter, value] of texts)
+    GiveText(converter, setter, value);
   return { pointer: converter, stretchSize: StretchOf(converter) };
 }
 
@@ -201,6 +210,10 @@ export class Converter {
     return Finish(this.#Live(), [])[0];
   }
 
+  setInputSauce(fileEnd) {
+    return GiveInputRecord(this.#Live(), BytesOf(fileEnd));
+  }
+
   free() {
     if (!this.#converter)
       return;
@@ -220,8 +233,60 @@ export function convert(input, options) {
   const bytes = BytesOf(input);
   const converter = NewConverter(options);
   try {
+    if (options?.sauce)
+      GiveInputRecord(converter, bytes);
     return Concatenate(Finish(converter, ConvertPiece(converter, bytes, [])));
   } finally {
     wasm._at2ansi_free(converter.pointer);
   }
+}
+
+// SAUCE, the record at the end of an art file. The module's at2ansi_sauce
+// is made once; at2ansi_sauce_init sets its struct_size first, which says
+// how large it is.
+const MostSauceBytes = 128 + 5 + 64 * 255; // AT2ANSI_SAUCE_MOST_BYTES
+let record = 0;
+
+function Record() {
+  if (!record) {
+    const probe = wasm._malloc(4);
+    if (!probe)
+      Check(NoMemory);
+    wasm._at2ansi_sauce_init(probe);
+    const size = wasm.HEAPU32[probe >> 2];
+    wasm._free(probe);
+    record = wasm._malloc(size);
+    if (!record)
+      Check(NoMemory);
+    wasm._at2ansi_sauce_init(record);
+  }
+  return record;
+}
+
+// Reads the record at the end of `bytes` into the module's; false where
+// there is none.
+function ReadRecord(bytes) {
+  const end = bytes.subarray(Math.max(0, bytes.length - MostSauceBytes));
+  const copy = Scratch(end.length);
+  wasm.HEAPU8.set(end, copy);
+  const into = Record();
+  return wasm._at2ansi_sauce_read(copy, end.length, into) === 0;
+}
+
+// Gives the record at the end of `bytes`, if any, to a converter that
+// writes one after its text; returns whether there was one.
+function GiveInputRecord({ pointer: converter }, bytes) {
+  const found = ReadRecord(bytes);
+  if (found)
+    Check(wasm._at2ansi_set_sauce(converter, Record()));
+  return found;
+}
+
+export function readSauce(input) {
+  if (!ReadRecord(BytesOf(input)))
+    return null;
+  const size = wasm._at2ansi_sauce_json_size(Record()) >>> 0;
+  const json = RunOnModule(new Uint8Array(0), size, (input, output, room, written) =>
+    wasm._at2ansi_sauce_json(Record(), output, room, written));
+  return JSON.parse(new TextDecoder().decode(json));
 }

@@ -17,6 +17,9 @@ cmake --build "$build" -j 8 --target at2ansi_lib
 
 functions=_at2ansi_version,_at2ansi_error_message,_at2ansi_open,_at2ansi_free,_at2ansi_bound
 functions=$functions,_at2ansi_convert_into,_at2ansi_finish_into,_at2ansi_set_title,_malloc,_free
+# SAUCE: the record written after a text, and what --info shows of one.
+functions=$functions,_at2ansi_set_author,_at2ansi_set_group,_at2ansi_set_date,_at2ansi_set_sauce
+functions=$functions,_at2ansi_sauce_init,_at2ansi_sauce_read,_at2ansi_sauce_json_size,_at2ansi_sauce_json
 # The wasm goes inside the script, so that loading fetches nothing. The
 # glue's node branch wants CommonJS; its web branch serves node as well.
 emcc -O3 "$build/libat2ansi.a" -o "$web/at2ansi-wasm.js" \

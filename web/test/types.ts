@@ -1,6 +1,6 @@
 // Compiled, not run (npm run test:types): the hand-written types must take
 // what the module takes and refuse what it refuses.
-import { convert, Converter, version, type Options } from '../at2ansi.js';
+import { convert, Converter, readSauce, version, type Options, type SauceRecord } from '../at2ansi.js';
 
 const options: Options = { utf8: true, vga: false };
 const page: Uint8Array = convert('@1F@Welcome', { html: true, ice: true, width: 132, title: 'welcome.txt' });
@@ -10,6 +10,11 @@ const converter = new Converter({ vga: true });
 const pieces: Uint8Array[] = [converter.push('@1'), converter.push(new Uint8Array([70, 64])), converter.finish()];
 converter.free();
 const named: string = version;
+const recorded: Uint8Array = convert('x', { sauce: true, title: 'T', author: 'A', group: 'G', date: '20261225' });
+const found: SauceRecord | null = readSauce(recorded);
+const width: number | undefined = found?.tinfo1;
+const comments: string[] | undefined = found?.comments;
+const given: boolean = new Converter({ sauce: true }).setInputSauce(recorded);
 
 // @ts-expect-error an option that does not exist
 convert('x', { colour: true });
@@ -23,7 +28,11 @@ new Converter({ ice: 'on' });
 new Converter({ utf8: 1 });
 // @ts-expect-error the input is bytes or a string
 convert([64]);
+// @ts-expect-error an author is a string
+convert('x', { sauce: true, author: 7 });
+// @ts-expect-error a record may be missing
+const surely: SauceRecord = readSauce('x');
 // @ts-expect-error a converted text is bytes, not a string
 const text: string = convert('x');
 
-export { page, whole, fromBytes, pieces, named, text };
+export { page, whole, fromBytes, pieces, named, text, recorded, width, comments, given, surely };
