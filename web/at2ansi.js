@@ -242,23 +242,21 @@ export function convert(input, options) {
 }
 
 // SAUCE, the record at the end of an art file. The module's at2ansi_sauce
-// is made once; at2ansi_sauce_init sets its struct_size first, which says
-// how large it is.
+// is made once: its size in wasm32, with room for 255 comment lines, is
+// the struct_size that at2ansi_sauce_init sets, which tells a layout that
+// grew.
 const MostSauceBytes = 128 + 5 + 64 * 255; // AT2ANSI_SAUCE_MOST_BYTES
+const SauceStructSize = 16712;
 let record = 0;
 
 function Record() {
   if (!record) {
-    const probe = wasm._malloc(4);
-    if (!probe)
-      Check(NoMemory);
-    wasm._at2ansi_sauce_init(probe);
-    const size = wasm.HEAPU32[probe >> 2];
-    wasm._free(probe);
-    record = wasm._malloc(size);
+    record = wasm._malloc(SauceStructSize);
     if (!record)
       Check(NoMemory);
     wasm._at2ansi_sauce_init(record);
+    if (wasm.HEAPU32[record >> 2] !== SauceStructSize)
+      Fail("the module's SAUCE record is not the size that this script knows");
   }
   return record;
 }
