@@ -84,14 +84,16 @@ AT2ANSI_API const char* at2ansi_version(void);
 AT2ANSI_API const char* at2ansi_error_message(int error);
 
 /* A new converter, or NULL when memory ran out or `flags` asks for a form
- * that this version does not know. */
+ * that this version does not know, or for forms that do not go together
+ * (AT2ANSI_SAUCE with a form that is no DOS file). */
 AT2ANSI_API at2ansi_converter* at2ansi_new(unsigned flags);
 
 /* Makes a new converter into `*converter`, which stays NULL on an error. A
  * `width` of 1 to 1000 lays the text out on a screen that wide and writes it
  * row by row for terminals, or as the page of AT2ANSI_HTML; 0 lays nothing
  * out but for AT2ANSI_HTML. Returns AT2ANSI_BAD_ARGUMENT for a flag or a
- * width that this version does not know. */
+ * width that this version does not know, and for AT2ANSI_SAUCE with
+ * AT2ANSI_UTF8, AT2ANSI_VGA or AT2ANSI_HTML. */
 AT2ANSI_API int at2ansi_open(unsigned flags, unsigned width, at2ansi_converter** converter);
 
 /* Titles the pages of an AT2ANSI_HTML converter, "screen" until then, from
