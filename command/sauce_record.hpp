@@ -8,9 +8,7 @@
 #include "../lib/sauce/output_record.hpp"
 #include "../lib/sauce/sauce.hpp"
 #include "../lib/screen/html_page.hpp"
-#include "../lib/screen/screen.hpp"
 #include "../lib/streams/input_stream.hpp"
-#include "../lib/streams/output_stream.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -191,7 +191,7 @@ int ErrorOf(at2ansi::EndingFault fault)
 }
 
 // Gives a record's text field to a converter that writes records.
-int GiveText(at2ansi_converter* converter, at2ansi::RecordText text, const char* value)
+int SetRecordText(at2ansi_converter* converter, at2ansi::RecordText text, const char* value)
 {
     if (!converter || !value)
         return AT2ANSI_NULL_ARGUMENT;
@@ -269,7 +269,7 @@ int at2ansi_set_title(at2ansi_converter* converter, const char* title)
     if (!converter || !title)
         return AT2ANSI_NULL_ARGUMENT;
     if (converter->Ending)
-        return GiveText(converter, at2ansi::RecordText::Title, title);
+        return SetRecordText(converter, at2ansi::RecordText::Title, title);
     if (!converter->Layouts)
         return AT2ANSI_OK;
     return Guarded([&] { at2ansi::TitleLayouts(*converter->Layouts, title); });
@@ -277,12 +277,12 @@ int at2ansi_set_title(at2ansi_converter* converter, const char* title)
 
 int at2ansi_set_author(at2ansi_converter* converter, const char* author)
 {
-    return GiveText(converter, at2ansi::RecordText::Author, author);
+    return SetRecordText(converter, at2ansi::RecordText::Author, author);
 }
 
 int at2ansi_set_group(at2ansi_converter* converter, const char* group)
 {
-    return GiveText(converter, at2ansi::RecordText::Group, group);
+    return SetRecordText(converter, at2ansi::RecordText::Group, group);
 }
 
 int at2ansi_set_date(at2ansi_converter* converter, const char* date)
