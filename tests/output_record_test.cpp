@@ -31,6 +31,35 @@ TEST(RowCounter, CountsTheRowsATextFills)
     EXPECT_EQ(RowsOf(std::string(60 * 26, 'y'), 60), 26u); // past the window's 25 rows
 }
 
+std::size_t TakeAll(void*, const char*, std::size_t size, int&)
+{
+    return size;
+}
+
+// A counting sink plays what it takes as PutByte would, whatever the writes.
+TEST(CountingSink, CountsTheRowsOfWhatItTakes)
+{
+    const std::string texts[] = {
+        std::string(250, 'x') + "\r\n" + std::string(10, 'y'),
+        "\x1b[0;1;44mcolour\x1b[0m\r\n\r\n\x1b[5Cfar\x1b[2J" + std::string(170, '\xdb'),
+        "tab\tbell\a\x7f" + std::string(2000, 'z') + "\x1b[1;5m\x1b[10;70Hend\x1b[s\r\n\x1b[u\x1b[Aup",
+    };
+    for (const std::string& text : texts)
+        for (std::size_t size : {std::size_t{1}, std::size_t{3}, std::size_t{100}, text.size()}) {
+            static RowCounter counter;
+            StartRowCounter(counter, 80);
+            CountingSink sink{{TakeAll, nullptr}, 0, &counter};
+            OutputSink counted = Counted(sink);
+            int error = 0;
+            for (std::size_t at = 0; at < text.size(); at += size) {
+                std::string_view write = std::string_view(text).substr(at, size);
+                counted.Write(counted.Context, write.data(), write.size(), error);
+            }
+            EXPECT_EQ(sink.Count, text.size());
+            EXPECT_EQ(CountedRows(counter), RowsOf(text, 80)) << "writes of " << size;
+        }
+}
+
 Sauce CharacterScreen(std::uint16_t width, std::uint8_t flags = 0)
 {
     Sauce record;

@@ -11,14 +11,26 @@ namespace at2ansi {
 
 namespace {
 
+// Plays converted text on a screen: runs of characters a row at a time,
+// control characters and sequences byte by byte.
+void Play(Screen& screen, const char* data, std::size_t size)
+{
+    constexpr char Escape = '\x1b'; // a control character: it adds no stop of its own
+    std::size_t at = 0;
+    while (at < size) {
+        at += PutCharacters(screen, data + at, size - at, Escape);
+        if (at < size)
+            PutByte(screen, static_cast<unsigned char>(data[at++]));
+    }
+}
+
 std::size_t CountWhatIsWritten(void* context, const char* data, std::size_t size, int& error)
 {
     auto& counter = *static_cast<CountingSink*>(context);
     std::size_t written = counter.Inner.Write(counter.Inner.Context, data, size, error);
     counter.Count += written;
     if (counter.Rows != nullptr)
-        for (std::size_t at = 0; at < written; ++at)
-            PutByte(counter.Rows->Shown, static_cast<unsigned char>(data[at]));
+        Play(counter.Rows->Shown, data, written);
     return written;
 }
 
