@@ -216,8 +216,9 @@ AT2ANSI_API int at2ansi_sauce_write(const at2ansi_sauce* sauce, char* buffer, si
  * written after the text being converted is made (it is copied; the next
  * text has none until given one). It may come at any time before finishing,
  * as a pipe's comes only at its end; given before the text's first piece,
- * its width is the one the rows are counted at. Without the flag it is
- * taken without effect. A NULL `sauce` is AT2ANSI_NULL_ARGUMENT, an unknown
+ * its width is the one the rows are counted at. It shapes the record
+ * alone: its iCE flag, for one, does not set AT2ANSI_ICE. Without the flag
+ * it is taken without effect. A NULL `sauce` is AT2ANSI_NULL_ARGUMENT, an unknown
  * struct_size AT2ANSI_BAD_STRUCT. */
 AT2ANSI_API int at2ansi_set_sauce(at2ansi_converter* converter, const at2ansi_sauce* sauce);
 

@@ -85,7 +85,8 @@ struct Options {
     // day of SOURCE_DATE_EPOCH where that is set.
     const char* Date = nullptr;
     // The input's record, copied when the converter is made; null for none,
-    // or for one given later to Converter::SetInputSauce.
+    // or for one given later to Converter::SetInputSauce. It shapes the
+    // record alone: its iCE flag, for one, does not set Ice.
     const Sauce* InputSauce = nullptr;
 };
 
