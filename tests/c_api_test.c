@@ -475,6 +475,18 @@ static void test_sauce_ending(void)
           "the record made of the input's: size %u, %ux%u, author '%s'", (unsigned)back.file_size, back.tinfo1,
           back.tinfo2, back.author);
 
+    /* A sink that stops at the record leaves the converter as it was: finishing again writes it all. */
+    struct stopping_sink stopper = {{{0}, 0}, 5};
+    at2ansi_convert(converter, "abcde", 5, append, &stopper.taken);
+    error = at2ansi_finish(converter, take_until_full, &stopper);
+    CHECK(error == AT2ANSI_SINK_STOPPED, "a sink that stopped at the record: %s", at2ansi_error_message(error));
+    struct text again = {{0}, 0};
+    error = at2ansi_finish(converter, append, &again);
+    CHECK(error == AT2ANSI_OK && again.size == 1 + 128 && again.data[0] == 26, "finishing again: %s, %zu bytes",
+          at2ansi_error_message(error), again.size);
+    CHECK(at2ansi_sauce_read(again.data, again.size, &back) == AT2ANSI_OK && back.file_size == 5,
+          "the record after a stop counts %u bytes", (unsigned)back.file_size);
+
     /* The record may be the largest there is: the bound has room for it. */
     at2ansi_converter* plain = at2ansi_new(AT2ANSI_ICE);
     CHECK(bound == at2ansi_bound(plain, 3) + 1 + AT2ANSI_SAUCE_MOST_BYTES, "the bound counts %zu for the record",
