@@ -227,7 +227,7 @@ void WriteRecord(Pipeline& pipeline, CountingSink& counter, const InputRecord& i
 {
     text.Size = counter.Count;
     counter.Rows = nullptr;
-    Sauce record = OutputRecord(input.Found ? &input.Record : nullptr, given, text, today);
+    Sauce record = OutputRecord(input.Found ? &input.Record : nullptr, given, pipeline.Options, text, today);
     std::string bytes;
     WriteSauce(record, bytes);
     WriteOutput(pipeline.Output, bytes.data(), bytes.size());

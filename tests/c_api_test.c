@@ -422,9 +422,181 @@ static void test_sauce(void)
     CHECK(error == AT2ANSI_BAD_STRUCT, "writing a struct of another size: %s", at2ansi_error_message(error));
 }
 
+/* An AT2ANSI_SAUCE converter ends each text with a record true of it, made
+ * from the input's record where one is given, through a sink and through
+ * a buffer of the bound. */
+static void test_sauce_ending(void)
+{
+    static at2ansi_sauce input, back;
+    static char buffer[64 + AT2ANSI_SAUCE_MOST_BYTES + 1024];
+    at2ansi_converter* converter = NULL;
+    int error = at2ansi_open(AT2ANSI_SAUCE | AT2ANSI_ICE, 0, &converter);
+    CHECK(error == AT2ANSI_OK, "no SAUCE converter: %s", at2ansi_error_message(error));
+    if (!converter)
+        return;
+    CHECK(at2ansi_set_date(converter, "20261225") == AT2ANSI_OK, "the date was refused");
+    CHECK(at2ansi_set_title(converter, "\xe2\x96\x88 Title") == AT2ANSI_OK, "the title was refused");
+    CHECK(at2ansi_set_group(converter, "Group") == AT2ANSI_OK, "the group was refused");
+    struct text converted = {{0}, 0};
+    at2ansi_convert(converter, "@1F@one\r\ntwo", 13, append, &converted);
+    error = at2ansi_finish(converter, append, &converted);
+    CHECK(error == AT2ANSI_OK, "finishing: %s", at2ansi_error_message(error));
+    const size_t text = 18; /* "\x1b[0;1;44m" "one\r\ntwo" */
+    CHECK(converted.size == text + 1 + 128 && converted.data[text] == 26, "a record of %zu bytes", converted.size - text);
+    back.struct_size = sizeof back;
+    error = at2ansi_sauce_read(converted.data, converted.size, &back);
+    CHECK(error == AT2ANSI_OK, "reading the record: %s", at2ansi_error_message(error));
+    CHECK(back.file_size == text && back.data_type == 1 && back.file_type == 1 && back.tinfo1 == 80 &&
+              back.tinfo2 == 2 && back.flags == 1 && strcmp(back.font, "IBM VGA") == 0 &&
+              strcmp(back.date, "20261225") == 0 && strcmp(back.title, "\xdb Title") == 0 &&
+              strcmp(back.group, "Group") == 0 && back.author[0] == '\0',
+          "the record: size %u, %ux%u, flags %u, font '%s', date '%s', title '%s'", (unsigned)back.file_size,
+          back.tinfo1, back.tinfo2, back.flags, back.font, back.date, back.title);
+
+    /* The input's record, given after the text: its width and lines stay, its comments too. */
+    at2ansi_sauce_init(&input);
+    strcpy(input.author, "Theirs");
+    strcpy(input.date, "19960704");
+    input.tinfo1 = 132;
+    input.tinfo2 = 44;
+    input.comment_lines = 1;
+    strcpy(input.comments[0], "kept");
+    size_t bound = at2ansi_bound(converter, 3), written = 0, finished = 0;
+    CHECK(bound + 64 <= sizeof buffer, "a bound of %zu", bound);
+    error = at2ansi_convert_into(converter, "abc", 3, buffer, bound, &written);
+    CHECK(error == AT2ANSI_OK, "converting into a buffer: %s", at2ansi_error_message(error));
+    CHECK(at2ansi_set_sauce(converter, &input) == AT2ANSI_OK, "the input's record was refused");
+    error = at2ansi_finish_into(converter, buffer + written, bound - written, &finished);
+    CHECK(error == AT2ANSI_OK, "finishing into a buffer: %s", at2ansi_error_message(error));
+    error = at2ansi_sauce_read(buffer, written + finished, &back);
+    CHECK(error == AT2ANSI_OK && back.file_size == 3 && back.tinfo1 == 132 && back.tinfo2 == 44 &&
+              strcmp(back.author, "Theirs") == 0 && strcmp(back.title, "\xdb Title") == 0 &&
+              strcmp(back.date, "19960704") == 0 && back.comment_lines == 1 && strcmp(back.comments[0], "kept") == 0,
+          "the record made of the input's: size %u, %ux%u, author '%s'", (unsigned)back.file_size, back.tinfo1,
+          back.tinfo2, back.author);
+
+    /* A sink that stops at the record leaves the converter as it was: finishing again writes it all. */
+    struct stopping_sink stopper = {{{0}, 0}, 5};
+    at2ansi_convert(converter, "abcde", 5, append, &stopper.taken);
+    error = at2ansi_finish(converter, take_until_full, &stopper);
+    CHECK(error == AT2ANSI_SINK_STOPPED, "a sink that stopped at the record: %s", at2ansi_error_message(error));
+    struct text again = {{0}, 0};
+    error = at2ansi_finish(converter, append, &again);
+    CHECK(error == AT2ANSI_OK && again.size == 1 + 128 && again.data[0] == 26, "finishing again: %s, %zu bytes",
+          at2ansi_error_message(error), again.size);
+    CHECK(at2ansi_sauce_read(again.data, again.size, &back) == AT2ANSI_OK && back.file_size == 5,
+          "the record after a stop counts %u bytes", (unsigned)back.file_size);
+
+    /* The record may be the largest there is: the bound has room for it. */
+    at2ansi_converter* plain = at2ansi_new(AT2ANSI_ICE);
+    CHECK(bound == at2ansi_bound(plain, 3) + 1 + AT2ANSI_SAUCE_MOST_BYTES, "the bound counts %zu for the record",
+          bound - at2ansi_bound(plain, 3));
+    at2ansi_free(plain);
+    at2ansi_free(converter);
+}
+
+/* What no DOS file or record field can hold is refused, leaving the
+ * converter as it was. */
+static void test_sauce_refusals(void)
+{
+    static const unsigned no_dos_file[] = {AT2ANSI_UTF8, AT2ANSI_VGA, AT2ANSI_HTML};
+    for (size_t i = 0; i < sizeof no_dos_file / sizeof no_dos_file[0]; ++i) {
+        at2ansi_converter* converter = (at2ansi_converter*)&failures;
+        int error = at2ansi_open(AT2ANSI_SAUCE | no_dos_file[i], 0, &converter);
+        CHECK(error == AT2ANSI_BAD_ARGUMENT && converter == NULL, "flags %u with AT2ANSI_SAUCE: %s", no_dos_file[i],
+              at2ansi_error_message(error));
+        CHECK(at2ansi_new(AT2ANSI_SAUCE | no_dos_file[i]) == NULL, "at2ansi_new took flags %u", no_dos_file[i]);
+    }
+
+    at2ansi_converter* converter = at2ansi_new(AT2ANSI_SAUCE);
+    CHECK(converter != NULL, "no SAUCE converter");
+    if (!converter)
+        return;
+    static const struct {
+        int (*set)(at2ansi_converter*, const char*);
+        const char* value;
+        int error;
+    } fields[] = {
+        {at2ansi_set_title, "123456789012345678901234567890123456", AT2ANSI_TOO_LONG},
+        {at2ansi_set_author, "123456789012345678901", AT2ANSI_TOO_LONG},
+        {at2ansi_set_group, "\xe2\x82\xac", AT2ANSI_NOT_CP437},
+        {at2ansi_set_author, "tab\there", AT2ANSI_NOT_CP437},
+        {at2ansi_set_group, NULL, AT2ANSI_NULL_ARGUMENT},
+        {at2ansi_set_date, "2026-12-25", AT2ANSI_BAD_ARGUMENT},
+        {at2ansi_set_date, "2026122", AT2ANSI_BAD_ARGUMENT},
+        {at2ansi_set_author, "12345678901234567890", AT2ANSI_OK},
+    };
+    for (size_t i = 0; i < sizeof fields / sizeof fields[0]; ++i) {
+        int error = fields[i].set(converter, fields[i].value);
+        CHECK(error == fields[i].error, "field %zu: %s", i, at2ansi_error_message(error));
+    }
+    CHECK(strstr(at2ansi_error_message(AT2ANSI_TOO_LONG), "SAUCE") != NULL, "the message of AT2ANSI_TOO_LONG");
+    CHECK(strstr(at2ansi_error_message(AT2ANSI_NOT_CP437), "code page 437") != NULL, "the message of AT2ANSI_NOT_CP437");
+    static at2ansi_sauce other;
+    other.struct_size = 12;
+    CHECK(at2ansi_set_sauce(converter, &other) == AT2ANSI_BAD_STRUCT, "a record of another size was taken");
+    CHECK(at2ansi_set_sauce(converter, NULL) == AT2ANSI_NULL_ARGUMENT, "a NULL record was taken");
+
+    static at2ansi_sauce back;
+    struct text converted = {{0}, 0};
+    at2ansi_finish(converter, append, &converted);
+    back.struct_size = sizeof back;
+    CHECK(at2ansi_sauce_read(converted.data, converted.size, &back) == AT2ANSI_OK &&
+              strcmp(back.author, "12345678901234567890") == 0 && back.title[0] == '\0' && back.group[0] == '\0',
+          "the fields after the refusals: '%s' '%s' '%s'", back.title, back.author, back.group);
+    at2ansi_free(converter);
+
+    /* Without the flag the record's setters change nothing. */
+    converter = at2ansi_new(AT2ANSI_DEFAULT);
+    CHECK(at2ansi_set_author(converter, "\xe2\x82\xac") == AT2ANSI_OK && at2ansi_set_date(converter, "x") == AT2ANSI_OK &&
+              at2ansi_set_sauce(converter, &back) == AT2ANSI_OK,
+          "a converter without records refused a field");
+    struct text none = {{0}, 0};
+    at2ansi_convert(converter, "x", 1, append, &none);
+    at2ansi_finish(converter, append, &none);
+    CHECK(same(&none, "x", 1), "a converter without records wrote %zu bytes", none.size);
+    at2ansi_free(converter);
+}
+
+/* --info's JSON, into a buffer of the size asked for. */
+static void test_sauce_json(void)
+{
+    static at2ansi_sauce sauce;
+    char json[2048];
+    size_t written = 99;
+    CHECK(at2ansi_sauce_json_size(NULL) == 4, "the size of no record's JSON: %zu", at2ansi_sauce_json_size(NULL));
+    int error = at2ansi_sauce_json(NULL, json, 4, &written);
+    CHECK(error == AT2ANSI_OK && written == 3 && strcmp(json, "{}\n") == 0, "no record's JSON: %s",
+          at2ansi_error_message(error));
+
+    at2ansi_sauce_init(&sauce);
+    strcpy(sauce.title, "\xb0 \"A\"");
+    sauce.flags = 1;
+    sauce.comment_lines = 1;
+    strcpy(sauce.comments[0], "one");
+    size_t size = at2ansi_sauce_json_size(&sauce);
+    CHECK(size > 4 && size <= sizeof json, "a JSON size of %zu", size);
+    error = at2ansi_sauce_json(&sauce, json, size - 1, &written);
+    CHECK(error == AT2ANSI_NO_ROOM && written == 0, "a buffer a byte short: %s", at2ansi_error_message(error));
+    error = at2ansi_sauce_json(&sauce, json, size, &written);
+    CHECK(error == AT2ANSI_OK && written == size - 1 && json[written] == '\0', "the JSON: %s, %zu bytes",
+          at2ansi_error_message(error), written);
+    CHECK(strstr(json, "\"title\": \"\xe2\x96\x91 \\\"A\\\"\",\n") && strstr(json, "\"ice_colours\": true,\n") &&
+              strstr(json, "\"comments\": [\n    \"one\"\n  ]\n}\n"),
+          "the JSON: %s", json);
+    sauce.struct_size = 12;
+    CHECK(at2ansi_sauce_json_size(&sauce) == 0, "the JSON size of a struct of another size");
+    error = at2ansi_sauce_json(&sauce, json, sizeof json, &written);
+    CHECK(error == AT2ANSI_BAD_STRUCT, "the JSON of a struct of another size: %s", at2ansi_error_message(error));
+    CHECK(at2ansi_sauce_json(&sauce, json, sizeof json, NULL) == AT2ANSI_NULL_ARGUMENT, "a NULL `written`");
+}
+
 int main(void)
 {
     test_sauce();
+    test_sauce_ending();
+    test_sauce_refusals();
+    test_sauce_json();
     test_flags();
     test_new_and_messages();
     test_null_arguments();

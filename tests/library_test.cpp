@@ -193,4 +193,170 @@ TEST(Library, ASinkThatThrowsLeavesTheConverterAsItWas)
     }
 }
 
+// The record at the end of a text, read back from it.
+at2ansi::Sauce RecordAtEnd(const std::string& converted)
+{
+    at2ansi::Sauce record;
+    EXPECT_TRUE(at2ansi::ReadSauce(converted, record));
+    return record;
+}
+
+at2ansi::Options Recorded(unsigned width = 0)
+{
+    at2ansi::Options options;
+    options.AppendSauce = true;
+    options.Date = "20261225";
+    options.Width = width;
+    return options;
+}
+
+TEST(LibrarySauce, EndsTheTextWithARecordTrueOfIt)
+{
+    const std::string text = "@1F@one\r\ntwo\r\n" + std::string(100, 'x');
+    std::string converted = at2ansi::Convert(text, Recorded());
+    std::string plain = at2ansi::Convert(text);
+    ASSERT_EQ(converted.substr(0, plain.size() + 1), plain + "\x1a");
+    at2ansi::Sauce record = RecordAtEnd(converted);
+    EXPECT_EQ(record.FileSize, plain.size());
+    EXPECT_EQ(record.TInfo1, 80);
+    EXPECT_EQ(record.TInfo2, 4); // two lines, then 100 characters over two rows
+    EXPECT_STREQ(record.Date, "20261225");
+    EXPECT_STREQ(record.Font, "IBM VGA");
+    EXPECT_EQ(record.Flags, 0);
+    EXPECT_EQ(converted.size(), plain.size() + at2ansi::SauceSize(record));
+
+    // Laid out: the rows of the layout, at its width.
+    at2ansi::Options laidOut = Recorded(40);
+    laidOut.Ice = true;
+    record = RecordAtEnd(at2ansi::Convert(text, laidOut));
+    EXPECT_EQ(record.TInfo1, 40);
+    EXPECT_EQ(record.TInfo2, 5);
+    EXPECT_EQ(record.Flags, 1);
+}
+
+TEST(LibrarySauce, TakesTheInputsRecordBeforeOrAfterTheText)
+{
+    at2ansi::Sauce input;
+    std::string("Theirs").copy(input.Title, 6);
+    std::string("Group").copy(input.Group, 5);
+    std::string("19950101").copy(input.Date, 8);
+    input.TInfo1 = 20;
+    input.TInfo2 = 77;
+    input.CommentLines = 1;
+    std::string("a comment").copy(input.Comments[0], 9);
+    const std::string text(50, 'x');
+
+    at2ansi::Options before = Recorded();
+    before.InputSauce = &input;
+    before.Author = "Me \u00e9";
+    at2ansi::Sauce record = RecordAtEnd(at2ansi::Convert(text, before));
+    EXPECT_STREQ(record.Title, "Theirs");
+    EXPECT_STREQ(record.Author, "Me \x82");
+    EXPECT_STREQ(record.Group, "Group");
+    EXPECT_STREQ(record.Date, "19950101");
+    EXPECT_EQ(record.TInfo1, 20);
+    EXPECT_EQ(record.TInfo2, 3); // counted at the record's width
+    ASSERT_EQ(record.CommentLines, 1);
+    EXPECT_STREQ(record.Comments[0], "a comment");
+
+    // Given after the first piece, it comes too late for the rows: its own stay.
+    at2ansi::Converter converter(Recorded());
+    std::string converted;
+    converter.ConvertPiece(text, converted);
+    converter.SetInputSauce(input);
+    converter.Finish(converted);
+    record = RecordAtEnd(converted);
+    EXPECT_EQ(record.TInfo1, 20);
+    EXPECT_EQ(record.TInfo2, 77);
+
+    // The next text has no record until it is given one.
+    std::string next;
+    converter.ConvertPiece(text, next);
+    converter.Finish(next);
+    record = RecordAtEnd(next);
+    EXPECT_STREQ(record.Title, "");
+    EXPECT_EQ(record.TInfo1, 80);
+    EXPECT_EQ(record.TInfo2, 1);
+}
+
+TEST(LibrarySauce, RefusesWhatNoRecordCanHold)
+{
+    struct Case {
+        const char* Name;
+        void (*Change)(at2ansi::Options&);
+        const char* Message;
+    };
+    const Case cases[] = {
+        {"utf8", [](at2ansi::Options& o) { o.Utf8 = true; },
+         "at2ansi: a SAUCE record ends a DOS file, which the output of Utf8, Vga or Html is not"},
+        {"vga", [](at2ansi::Options& o) { o.Vga = true; }, nullptr},
+        {"html", [](at2ansi::Options& o) { o.Html = true; }, nullptr},
+        {"a long title", [](at2ansi::Options& o) { o.Title = "123456789012345678901234567890123456"; },
+         "at2ansi: the SAUCE record's title takes at most 35 characters"},
+        {"a long group", [](at2ansi::Options& o) { o.Group = "\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588"; },
+         "at2ansi: the SAUCE record's group takes at most 20 characters"},
+        {"a euro", [](at2ansi::Options& o) { o.Author = "\u20ac"; },
+         "at2ansi: the SAUCE record's author takes only characters of code page 437, printable ones"},
+        {"a bad day", [](at2ansi::Options& o) { o.Date = "2026-12-25"; },
+         "at2ansi: the SAUCE record's date is eight digits, CCYYMMDD"},
+    };
+    for (const Case& c : cases) {
+        at2ansi::Options options = Recorded();
+        c.Change(options);
+        try {
+            at2ansi::Converter converter(options);
+            ADD_FAILURE() << c.Name << " was taken";
+        } catch (const std::invalid_argument& refusal) {
+            if (c.Message) {
+                EXPECT_STREQ(refusal.what(), c.Message) << c.Name;
+            }
+        }
+        EXPECT_THROW(at2ansi::Convert("text", options), std::invalid_argument) << c.Name;
+        options.AppendSauce = false; // without a record nothing of it is looked at
+        EXPECT_NO_THROW(at2ansi::Convert("text", options)) << c.Name;
+    }
+}
+
+TEST(LibrarySauce, ASinkThatThrowsLeavesTheCountAsItWas)
+{
+    std::string text;
+    for (int i = 0; i < 3000; ++i)
+        text += "@1E@line " + std::to_string(i) + "\r\n";
+    for (unsigned width : {0u, 80u}) {
+        const std::string expected = at2ansi::Convert(text, Recorded(width));
+        for (int throwOn : {1, 2, 3}) {
+            at2ansi::Converter converter(Recorded(width));
+            std::string taken;
+            EXPECT_THROW(converter.ConvertPiece(text, ThrowingSink{&taken, throwOn}), std::runtime_error);
+            std::string retried;
+            converter.ConvertPiece(text, retried);
+            // Finishing writes the end of the text, then the record: each may be refused.
+            std::string finished;
+            try {
+                converter.Finish(ThrowingSink{&finished, throwOn});
+            } catch (const std::runtime_error&) {
+                finished.clear();
+                converter.Finish(finished);
+            }
+            retried += finished;
+            EXPECT_TRUE(retried == expected) << "width " << width << ", thrown on call " << throwOn;
+        }
+    }
+}
+
+TEST(LibrarySauce, JsonIsWhatInfoShows)
+{
+    EXPECT_EQ(at2ansi::SauceJson(nullptr), "{}\n");
+    at2ansi::Sauce record;
+    std::string("\xb0 \"quoted\"").copy(record.Title, 11);
+    record.Flags = 0x13;
+    record.CommentLines = 2;
+    std::string("one").copy(record.Comments[0], 3);
+    std::string json = at2ansi::SauceJson(&record);
+    EXPECT_NE(json.find("\"title\": \"\u2591 \\\"quoted\\\"\",\n"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"ice_colours\": true,\n"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"letter_spacing\": \"8 pixels\",\n"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"comments\": [\n    \"one\",\n    \"\"\n  ]\n}\n"), std::string::npos) << json;
+}
+
 } // namespace

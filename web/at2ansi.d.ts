@@ -31,7 +31,8 @@ export interface Options {
   html?: boolean;
   /**
    * The title of the `html` page, "screen" when left out, such as the
-   * screen's file name; markup in it shows as text.
+   * screen's file name; markup in it shows as text. With `sauce`, the
+   * record's title instead.
    */
   title?: string;
   /**
@@ -48,7 +49,64 @@ export interface Options {
    * `--ice`); it changes nothing else.
    */
   ice?: boolean;
+  /**
+   * Each text ended with a Ctrl-Z and a SAUCE record (the command's
+   * `--sauce`): the input's own with its comments (for `convert`, the one
+   * at the end of its input; for a `Converter`, one given to
+   * `setInputSauce`), or a new one dated `date` or today (UTC), made true of
+   * the text written: an ANSi character file, the size of the converted
+   * text, the width (`width`'s, the input record's, or 80), the rows the
+   * text fills at that width, the iCE flag (the record's, or `ice`), and the
+   * font `IBM VGA` where it names none. Not with `utf8`, `vga` or `html`,
+   * whose output is no DOS file: those throw an `Error`.
+   */
+  sauce?: boolean;
+  /**
+   * With `sauce`, the record's author and group, in place of the input
+   * record's. Each is stored in code page 437: one longer than its field
+   * (20 characters; 35 for `title`) or with a character that code page 437
+   * lacks throws an `Error`.
+   */
+  author?: string;
+  group?: string;
+  /** With `sauce`, the day of a new record, "CCYYMMDD"; anything else throws an `Error`. */
+  date?: string;
 }
+
+/**
+ * A SAUCE record as the command's `--info` prints it: every field, its text
+ * as Unicode, the flags decoded, the comments as an array.
+ */
+export interface SauceRecord {
+  version: string;
+  title: string;
+  author: string;
+  group: string;
+  /** CCYYMMDD */
+  date: string;
+  file_size: number;
+  data_type: number;
+  file_type: number;
+  tinfo1: number;
+  tinfo2: number;
+  tinfo3: number;
+  tinfo4: number;
+  /** As the record says, whether or not its comment block was found. */
+  comment_count: number;
+  flags: number;
+  ice_colours: boolean;
+  letter_spacing: 'none' | '8 pixels' | '9 pixels' | 'invalid';
+  aspect_ratio: 'none' | 'legacy' | 'square' | 'invalid';
+  font: string;
+  comments: string[];
+}
+
+/**
+ * The SAUCE record at the end of a file's bytes (the whole file, or at least
+ * its last 16,453 bytes), or `null` where it has none (where `--info`
+ * prints `{}`).
+ */
+export function readSauce(input: Input): SauceRecord | null;
 
 /**
  * Converted bytes: a `Uint8Array` over an `ArrayBuffer` of its own, which a
@@ -81,6 +139,13 @@ export class Converter {
   push(piece: Input): Output;
   /** Ends the text, handing on what was held back, and any end the options add. */
   finish(): Output;
+  /**
+   * With `sauce`, the input's record, found at the end of `fileEnd` (the
+   * input's last bytes), from which the one written after this text is
+   * made; it may come at any time before `finish()`, as a pipe's comes only
+   * at its end. Returns whether a record was found.
+   */
+  setInputSauce(fileEnd: Input): boolean;
   /** Frees the converter's memory in the module; freeing twice does nothing. */
   free(): void;
 }

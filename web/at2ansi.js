@@ -45,12 +45,20 @@ function TextAt(pointer) {
 }
 
 // The C interface's flag for each option that is true or false; `width` is
-// at2ansi_open's own argument, and `title` at2ansi_set_title's.
+// at2ansi_open's own argument, and each text option has a setter of its own.
 const OptionFlags = {
   utf8: 1, // AT2ANSI_UTF8
   vga: 2, // AT2ANSI_VGA
   html: 4, // AT2ANSI_HTML
   ice: 8, // AT2ANSI_ICE
+  sauce: 16, // AT2ANSI_SAUCE
+};
+
+const TextOptions = {
+  title: 'at2ansi_set_title',
+  author: 'at2ansi_set_author',
+  group: 'at2ansi_set_group',
+  date: 'at2ansi_set_date',
 };
 
 const NoMemory = 1; // AT2ANSI_NO_MEMORY
@@ -90,16 +98,17 @@ function ChoicesOf(options = {}) {
     Fail('the options must be an object');
   let flags = 0;
   let width = 0;
-  let title;
+  const texts = [];
   for (const [name, value] of Object.entries(options)) {
     if (name === 'width') {
       width = WidthOf(value);
       continue;
     }
-    if (name === 'title') {
+    if (Object.hasOwn(TextOptions, name)) {
       if (value !== undefined && typeof value !== 'string')
-        Fail("the option 'title' must be a string");
-      title = value;
+        Fail(`the option '${name}' must be a string`);
+      if (value !== undefined)
+        texts.push([TextOptions[name], value]);
       continue;
     }
     if (!Object.hasOwn(OptionFlags, name)) {
@@ -111,7 +120,7 @@ function ChoicesOf(options = {}) {
     if (value)
       flags |= OptionFlags[name];
   }
-  return { flags, width, title };
+  return { flags, width, texts };
 }
 
 // A string stands for bytes one character each, as a latin1 decoding of a
@@ -200,14 +209,14 @@ function Finish({ pointer: converter }, pieces) {
   return pieces;
 }
 
-// Hands the title to the module as UTF-8 with a NUL at its end.
-function TitlePages(converter, title) {
-  const text = new TextEncoder().encode(title);
+// Hands a text option to its setter as UTF-8 with a NUL at its end.
+function GiveText(converter, setter, value) {
+  const text = new TextEncoder().encode(value);
   const copy = Scratch(text.length + 1);
   const heap = Heap();
   heap.set(text, copy);
   heap[copy + text.length] = 0;
-  const error = Wasm().at2ansi_set_title(converter, copy);
+  const error = Wasm()[setter](converter, copy);
   if (error !== 0) {
     Wasm().at2ansi_free(converter);
     Check(error);
@@ -216,12 +225,12 @@ function TitlePages(converter, title) {
 
 // The converter in the module, with the size of the stretches it takes.
 function NewConverter(options) {
-  const { flags, width, title } = ChoicesOf(options);
+  const { flags, width, texts } = ChoicesOf(options);
   const made = Scratch(4);
   Check(Wasm().at2ansi_open(flags, width, made));
   const converter = ReadUnsigned(made);
-  if (title !== undefined)
-    TitlePages(converter, title);
+  for (const [setter, value] of texts)
+    GiveText(converter, setter, value);
   return { pointer: converter, stretchSize: StretchOf(converter) };
 }
 
@@ -244,6 +253,10 @@ export class Converter {
     return Finish(this.#Live(), [])[0];
   }
 
+  setInputSauce(fileEnd) {
+    return GiveInputRecord(this.#Live(), BytesOf(fileEnd));
+  }
+
   free() {
     if (!this.#converter)
       return;
@@ -263,8 +276,58 @@ export function convert(input, options) {
   const bytes = BytesOf(input);
   const converter = NewConverter(options);
   try {
+    if (options?.sauce)
+      GiveInputRecord(converter, bytes);
     return Concatenate(Finish(converter, ConvertPiece(converter, bytes, [])));
   } finally {
     Wasm().at2ansi_free(converter.pointer);
   }
+}
+
+// SAUCE, the record at the end of an art file. The module's at2ansi_sauce
+// is made once: its size in wasm32, with room for 255 comment lines, is
+// the struct_size that at2ansi_sauce_init sets, which tells a layout that
+// grew.
+const MostSauceBytes = 128 + 5 + 64 * 255; // AT2ANSI_SAUCE_MOST_BYTES
+const SauceStructSize = 16712;
+let record = 0;
+
+function Record() {
+  if (!record) {
+    record = Wasm().malloc(SauceStructSize);
+    if (!record)
+      Check(NoMemory);
+    Wasm().at2ansi_sauce_init(record);
+    if (ReadUnsigned(record) !== SauceStructSize)
+      Fail("the module's SAUCE record is not the size that this script knows");
+  }
+  return record;
+}
+
+// Reads the record at the end of `bytes` into the module's; false where
+// there is none.
+function ReadRecord(bytes) {
+  const end = bytes.subarray(Math.max(0, bytes.length - MostSauceBytes));
+  const copy = Scratch(end.length);
+  Heap().set(end, copy);
+  const into = Record();
+  return Wasm().at2ansi_sauce_read(copy, end.length, into) === 0;
+}
+
+// Gives the record at the end of `bytes`, if any, to a converter that
+// writes one after its text; returns whether there was one.
+function GiveInputRecord({ pointer: converter }, bytes) {
+  const found = ReadRecord(bytes);
+  if (found)
+    Check(Wasm().at2ansi_set_sauce(converter, Record()));
+  return found;
+}
+
+export function readSauce(input) {
+  if (!ReadRecord(BytesOf(input)))
+    return null;
+  const size = Wasm().at2ansi_sauce_json_size(Record()) >>> 0;
+  const json = RunOnModule(new Uint8Array(0), size, (input, output, room, written) =>
+    Wasm().at2ansi_sauce_json(Record(), output, room, written));
+  return JSON.parse(new TextDecoder().decode(json));
 }

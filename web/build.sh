@@ -20,6 +20,9 @@ cmake --build "$build" -j4 --target at2ansi_lib
 # Emscripten's, is what at2ansi.js can make at once on first use.
 functions=_at2ansi_version,_at2ansi_error_message,_at2ansi_open,_at2ansi_free,_at2ansi_bound
 functions=$functions,_at2ansi_convert_into,_at2ansi_finish_into,_at2ansi_set_title,_malloc,_free
+# SAUCE: the record written after a text, and what --info shows of one.
+functions=$functions,_at2ansi_set_author,_at2ansi_set_group,_at2ansi_set_date,_at2ansi_set_sauce
+functions=$functions,_at2ansi_sauce_init,_at2ansi_sauce_read,_at2ansi_sauce_json_size,_at2ansi_sauce_json
 emcc -O3 "$build/libat2ansi.a" -o "$build/at2ansi.wasm" --no-entry \
   -sEXPORTED_FUNCTIONS=$functions -sALLOW_MEMORY_GROWTH -sFILESYSTEM=0
 

@@ -36,6 +36,8 @@ extern "C" {
 #define AT2ANSI_BAD_ARGUMENT 5  /* a flag or a width that this version does not know */
 #define AT2ANSI_NO_SAUCE 6      /* the bytes end with no SAUCE record */
 #define AT2ANSI_BAD_STRUCT 7    /* a struct's struct_size is not one this library knows */
+#define AT2ANSI_TOO_LONG 8      /* a SAUCE title, author or group longer than its field */
+#define AT2ANSI_NOT_CP437 9     /* a SAUCE text with a character that code page 437 lacks */
 
 /* Flags for at2ansi_new, to be or-ed together; 0 asks for the text that ANSI
  * terminals, viewers and art tools read. */
@@ -53,6 +55,18 @@ extern "C" {
 /* With AT2ANSI_VGA, AT2ANSI_HTML or a width: blinking text shown on the
  * bright form of its background instead of blinking. */
 #define AT2ANSI_ICE 8u
+/* Each text ended with a Ctrl-Z and a SAUCE record (the command's --sauce):
+ * the input's own given to at2ansi_set_sauce, comments and all, or a new one
+ * dated today (UTC, or SOURCE_DATE_EPOCH's day) or as at2ansi_set_date says,
+ * made true of the text written: an ANSi character file, file_size the size
+ * of the converted text, tinfo1 the width (at2ansi_open's, the input
+ * record's, or 80), tinfo2 the rows the text fills at that width, the iCE
+ * flag set by the record or by AT2ANSI_ICE, and the font "IBM VGA" where it
+ * names none; with the title, author and group given to at2ansi_set_title,
+ * at2ansi_set_author and at2ansi_set_group. Not with AT2ANSI_UTF8,
+ * AT2ANSI_VGA or AT2ANSI_HTML, whose output is no DOS file: at2ansi_open
+ * refuses those with AT2ANSI_BAD_ARGUMENT. */
+#define AT2ANSI_SAUCE 16u
 
 typedef struct at2ansi_converter at2ansi_converter;
 
@@ -70,7 +84,8 @@ AT2ANSI_API const char* at2ansi_version(void);
 AT2ANSI_API const char* at2ansi_error_message(int error);
 
 /* A new converter, or NULL when memory ran out or `flags` asks for a form
- * that this version does not know. */
+ * that this version does not know, or for forms that do not go together
+ * (AT2ANSI_SAUCE with a form that is no DOS file). */
 AT2ANSI_API at2ansi_converter* at2ansi_new(unsigned flags);
 
 /* Makes a new converter into `*converter`, which stays NULL on an error. A
@@ -78,14 +93,31 @@ AT2ANSI_API at2ansi_converter* at2ansi_new(unsigned flags);
  * row by row for terminals (with AT2ANSI_VGA every row full width in its own
  * colours, blank rows too), or as the page of AT2ANSI_HTML; 0 lays nothing
  * out but for AT2ANSI_HTML. Returns AT2ANSI_BAD_ARGUMENT for a flag or a
- * width that this version does not know. */
+ * width that this version does not know, and for AT2ANSI_SAUCE with
+ * AT2ANSI_UTF8, AT2ANSI_VGA or AT2ANSI_HTML. */
 AT2ANSI_API int at2ansi_open(unsigned flags, unsigned width, at2ansi_converter** converter);
 
 /* Titles the pages of an AT2ANSI_HTML converter, "screen" until then, from
  * the next text on: call it before a text's first piece. `title` is UTF-8;
- * markup in it is shown as text. Other converters make no page, and take
- * it without effect. */
+ * markup in it is shown as text. An AT2ANSI_SAUCE converter takes it as
+ * its records' title, as at2ansi_set_author takes an author. Other
+ * converters make no page, and take it without effect. */
 AT2ANSI_API int at2ansi_set_title(at2ansi_converter* converter, const char* title);
+
+/* The author and the group of an AT2ANSI_SAUCE converter's records, which
+ * replace the input record's, from the text being converted on; without the
+ * flag they are taken without effect. Given in UTF-8, each is stored in
+ * code page 437: a value longer than its field (35 characters for the
+ * title, 20 for the author and the group) is refused with AT2ANSI_TOO_LONG,
+ * one with a character that code page 437 lacks, or a control character,
+ * with AT2ANSI_NOT_CP437, leaving the field as it was. */
+AT2ANSI_API int at2ansi_set_author(at2ansi_converter* converter, const char* author);
+AT2ANSI_API int at2ansi_set_group(at2ansi_converter* converter, const char* group);
+
+/* The day of the new records of an AT2ANSI_SAUCE converter, "CCYYMMDD",
+ * instead of today; anything but eight digits is refused with
+ * AT2ANSI_BAD_ARGUMENT. */
+AT2ANSI_API int at2ansi_set_date(at2ansi_converter* converter, const char* date);
 
 /* Frees the converter; NULL is allowed. */
 AT2ANSI_API void at2ansi_free(at2ansi_converter* converter);
@@ -180,6 +212,27 @@ AT2ANSI_API size_t at2ansi_sauce_size(const at2ansi_sauce* sauce);
  * at2ansi_sauce_size is refused with AT2ANSI_NO_ROOM, NULL for `sauce`,
  * `written` or `buffer` (with a capacity) with AT2ANSI_NULL_ARGUMENT. */
 AT2ANSI_API int at2ansi_sauce_write(const at2ansi_sauce* sauce, char* buffer, size_t capacity, size_t* written);
+
+/* The input's record for an AT2ANSI_SAUCE converter, from which the record
+ * written after the text being converted is made (it is copied; the next
+ * text has none until given one). It may come at any time before finishing,
+ * as a pipe's comes only at its end; given before the text's first piece,
+ * its width is the one the rows are counted at. It shapes the record
+ * alone: its iCE flag, for one, does not set AT2ANSI_ICE. Without the flag
+ * it is taken without effect. A NULL `sauce` is AT2ANSI_NULL_ARGUMENT, an unknown
+ * struct_size AT2ANSI_BAD_STRUCT. */
+AT2ANSI_API int at2ansi_set_sauce(at2ansi_converter* converter, const at2ansi_sauce* sauce);
+
+/* The record as the command's --info shows it: one JSON object of every
+ * field, the flags decoded and the comments as an array, its text as UTF-8
+ * with control characters escaped, ending with a line break; for a NULL
+ * `sauce`, no record, "{}" and a line break. at2ansi_sauce_json_size says
+ * how many bytes at2ansi_sauce_json needs, the NUL after the text counted
+ * (0 when struct_size is not known); at2ansi_sauce_json writes the text and
+ * the NUL into `buffer` and sets `*written` to the text's length, without
+ * the NUL. A `capacity` below the size is refused with AT2ANSI_NO_ROOM. */
+AT2ANSI_API size_t at2ansi_sauce_json_size(const at2ansi_sauce* sauce);
+AT2ANSI_API int at2ansi_sauce_json(const at2ansi_sauce* sauce, char* buffer, size_t capacity, size_t* written);
 
 #ifdef __cplusplus
 }

@@ -16,7 +16,9 @@
 //   converter.ConvertPiece(piece, [&](std::string_view text) { socket.Send(text); });
 //
 // Nothing here throws but std::bad_alloc, when a std::string cannot grow,
-// and whatever a caller's sink throws, which passes through unchanged.
+// std::invalid_argument, for options that ask for a SAUCE record that
+// cannot be written (see AppendSauce), and whatever a caller's sink throws,
+// which passes through unchanged.
 #pragma once
 
 #include <at2ansi/config.h>
@@ -27,6 +29,8 @@
 #include <string_view>
 
 namespace at2ansi {
+
+struct Sauce;
 
 inline constexpr int VersionMajor = AT2ANSI_VERSION_MAJOR;
 inline constexpr int VersionMinor = AT2ANSI_VERSION_MINOR;
@@ -60,9 +64,31 @@ struct Options {
     // Vga say how the characters and the colours are written; with Vga every
     // row is written full width, blank rows too, in its own colours.
     unsigned Width = 0;
-    // The title of a web page, in UTF-8; null for "screen". Read when the
-    // converter is made.
+    // The title of a web page, in UTF-8; null for "screen". With
+    // AppendSauce, the SAUCE record's title instead. Read when the converter
+    // is made, as are the fields below.
     const char* Title = nullptr;
+    // Ends each text with a Ctrl-Z and a SAUCE record (the command's
+    // --sauce): the input's own, comments and all, or a new one dated Date,
+    // made true of the text written: an ANSi character file, FileSize the
+    // size of the converted text, TInfo1 the width (Width's, the input
+    // record's, or 80), TInfo2 the rows the text fills at that width, the
+    // iCE flag set by the record or by Ice, and the font "IBM VGA" where it
+    // names none. Title, Author and Group, given in UTF-8, replace the
+    // record's; they are stored in code page 437, and a value longer than
+    // its field (35, 20 and 20 characters) or with a character that code
+    // page 437 lacks throws std::invalid_argument when the converter is
+    // made, as do Utf8, Vga and Html, whose output is no DOS file.
+    bool AppendSauce = false;
+    const char* Author = nullptr;
+    const char* Group = nullptr;
+    // The day of a new record, "CCYYMMDD"; null for today's in UTC, or the
+    // day of SOURCE_DATE_EPOCH where that is set.
+    const char* Date = nullptr;
+    // The input's record, copied when the converter is made; null for none,
+    // or for one given later to Converter::SetInputSauce. It shapes the
+    // record alone: its iCE flag, for one, does not set Ice.
+    const Sauce* InputSauce = nullptr;
 };
 
 namespace detail {
@@ -112,6 +138,13 @@ public:
         auto call = [&sink](std::string_view text) { sink(text); };
         FinishTo(SinkTo(call));
     }
+
+    // With AppendSauce: the input's record, from which the one written at
+    // the end of this text is made. It may come at any time before Finish,
+    // as a pipe's comes only at its end; given before the text's first
+    // piece, its width is the one the rows are counted at. Without
+    // AppendSauce it changes nothing.
+    AT2ANSI_API void SetInputSauce(const Sauce& record);
 
 private:
     struct SinkRef {
@@ -187,5 +220,12 @@ AT2ANSI_API std::size_t SauceSize(const Sauce& record);
 // fields padded with spaces (the font with NULs) and CommentCount taken
 // from CommentLines.
 AT2ANSI_API void WriteSauce(const Sauce& record, std::string& out);
+
+// The record as the command's --info shows it: one JSON object of every
+// field, the flags decoded (ice_colours, letter_spacing, aspect_ratio) and
+// the comments as an array, its text as UTF-8 with control characters
+// escaped, and a line break at its end; "{}" and a line break for null,
+// no record.
+AT2ANSI_API std::string SauceJson(const Sauce* record);
 
 } // namespace at2ansi

@@ -3,24 +3,44 @@
 #include <at2ansi/at2ansi.hpp>
 
 #include "../pipeline/pipeline.hpp"
+#include "../sauce/record_ending.hpp"
 
 #include <algorithm>
 #include <cstring>
 #include <functional>
 #include <new>
+#include <stdexcept>
 #include <type_traits>
 #include <utility>
 
 namespace at2ansi {
 
+namespace {
+
+// The record's ending that the options ask for, or null; refused options
+// throw.
+std::unique_ptr<RecordEnding> EndingOf(const Options& options)
+{
+    std::unique_ptr<RecordEnding> ending;
+    RecordText refused = RecordText::Title;
+    EndingFault fault = MakeRecordEnding(options, ending, refused);
+    if (fault != EndingFault::None)
+        throw std::invalid_argument("at2ansi: " + EndingComplaint(fault, refused));
+    return ending;
+}
+
+} // namespace
+
 struct Converter::State {
-    explicit State(const at2ansi::Options& options) : Options(options), Layouts(MakeLayoutPair(options))
+    explicit State(const at2ansi::Options& options)
+        : Options(options), Ending(EndingOf(options)), Layouts(MakeLayoutPair(options))
     {
         UseLayouts(Progress, Layouts.get());
     }
 
     at2ansi::Options Options;
-    std::unique_ptr<LayoutPair> Layouts; // where the options lay the text out
+    std::unique_ptr<RecordEnding> Ending; // where the options end the text with a record
+    std::unique_ptr<LayoutPair> Layouts;  // where the options lay the text out
     at2ansi::Progress Progress;
 };
 
@@ -64,8 +84,16 @@ std::string detail::Convert(std::string_view text, const Options& options, std::
 {
     std::string converted;
     converted.reserve(text.size());
+    Options known = OptionsOfSize(options, optionsSize);
+    if (known.AppendSauce) {
+        // The record counts what is written, as a converter of pieces does.
+        Converter converter(known);
+        converter.ConvertPiece(text, converted);
+        converter.Finish(converted);
+        return converted;
+    }
     auto append = [&](const char* data, std::size_t size) { converted.append(data, size); };
-    ConvertWhole(text, OptionsOfSize(options, optionsSize), SinkOf(append));
+    ConvertWhole(text, known, SinkOf(append));
     return converted;
 }
 
@@ -105,13 +133,19 @@ void Converter::Finish(std::string& converted)
 void Converter::ConvertTo(std::string_view piece, SinkRef sink)
 {
     auto write = [&](const char* data, std::size_t size) { sink.Write(sink.Context, data, size); };
-    at2ansi::ConvertPiece(Now->Progress, Now->Options, piece, SinkOf(write));
+    ConvertRecordedPiece(Now->Progress, Now->Options, Now->Ending.get(), piece, SinkOf(write));
 }
 
 void Converter::FinishTo(SinkRef sink)
 {
     auto write = [&](const char* data, std::size_t size) { sink.Write(sink.Context, data, size); };
-    FinishPieces(Now->Progress, Now->Options, SinkOf(write));
+    FinishRecordedText(Now->Progress, Now->Options, Now->Ending.get(), SinkOf(write));
+}
+
+void Converter::SetInputSauce(const Sauce& record)
+{
+    if (Now->Ending)
+        GiveInputRecord(*Now->Ending, record);
 }
 
 } // namespace at2ansi

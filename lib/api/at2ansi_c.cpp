@@ -4,6 +4,7 @@
 #include <at2ansi/at2ansi.hpp>
 
 #include "../pipeline/pipeline.hpp"
+#include "../sauce/record_ending.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -13,16 +14,18 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 struct at2ansi_converter {
-    explicit at2ansi_converter(const at2ansi::Options& options)
-        : Options(options), Layouts(at2ansi::MakeLayoutPair(options))
+    at2ansi_converter(const at2ansi::Options& options, std::unique_ptr<at2ansi::RecordEnding> ending)
+        : Options(options), Ending(std::move(ending)), Layouts(at2ansi::MakeLayoutPair(options))
     {
         at2ansi::UseLayouts(Progress, Layouts.get());
     }
 
     at2ansi::Options Options;
-    std::unique_ptr<at2ansi::LayoutPair> Layouts; // where the options lay the text out
+    std::unique_ptr<at2ansi::RecordEnding> Ending; // where the flags end the text with a record
+    std::unique_ptr<at2ansi::LayoutPair> Layouts;  // where the options lay the text out
     at2ansi::Progress Progress;
 };
 
@@ -55,12 +58,17 @@ struct BufferSink {
     }
 };
 
+// Runs `work`, which may return an error code of its own.
 template <typename Work>
 int Guarded(Work work) noexcept
 {
     try {
-        work();
-        return AT2ANSI_OK;
+        if constexpr (std::is_same_v<decltype(work()), int>) {
+            return work();
+        } else {
+            work();
+            return AT2ANSI_OK;
+        }
     } catch (const SinkStopped&) {
         return AT2ANSI_SINK_STOPPED;
     } catch (const std::bad_alloc&) {
@@ -74,7 +82,7 @@ bool MissingBytes(const char* bytes, std::size_t size)
     return bytes == nullptr && size > 0;
 }
 
-constexpr unsigned KnownFlags = AT2ANSI_UTF8 | AT2ANSI_VGA | AT2ANSI_HTML | AT2ANSI_ICE;
+constexpr unsigned KnownFlags = AT2ANSI_UTF8 | AT2ANSI_VGA | AT2ANSI_HTML | AT2ANSI_ICE | AT2ANSI_SAUCE;
 
 constexpr at2ansi::Options OptionsOf(unsigned flags, unsigned width = 0)
 {
@@ -83,6 +91,7 @@ constexpr at2ansi::Options OptionsOf(unsigned flags, unsigned width = 0)
     options.Vga = (flags & AT2ANSI_VGA) != 0;
     options.Html = (flags & AT2ANSI_HTML) != 0;
     options.Ice = (flags & AT2ANSI_ICE) != 0;
+    options.AppendSauce = (flags & AT2ANSI_SAUCE) != 0;
     options.Width = width;
     return options;
 }
@@ -110,6 +119,15 @@ at2ansi::Sauce FromC(const at2ansi_sauce& sauce)
     return std::bit_cast<at2ansi::Sauce>(sauce);
 }
 
+// The JSON of a record of a known layout, or of none for null.
+std::string JsonOf(const at2ansi_sauce* sauce)
+{
+    if (!sauce)
+        return at2ansi::SauceJson(nullptr);
+    const at2ansi::Sauce record = FromC(*sauce);
+    return at2ansi::SauceJson(&record);
+}
+
 // The most a laid-out piece of `size` bytes can turn into. Each byte writes
 // at most one cell, or starts a row; a clear after a cursor move writes up
 // to a window of rows for two bytes and a half. Every row takes its cells
@@ -134,6 +152,52 @@ std::size_t LayoutBound(const at2ansi::Options& options, std::size_t size)
 constexpr std::size_t MostBytesPerFourCharacters(const at2ansi::Options& options)
 {
     return std::max<std::size_t>(4 * (options.Utf8 ? 3 : 1), at2ansi::LongestSequence(options));
+}
+
+// The most that converting `size` bytes and finishing can write of the text
+// itself, before any record.
+std::size_t TextBound(const at2ansi_converter* converter, size_t size)
+{
+    if (at2ansi::LaysOut(converter->Options))
+        return LayoutBound(converter->Options, size);
+    std::size_t perFour = MostBytesPerFourCharacters(converter->Options);
+    // Finishing converts the characters held back, at most one code, and
+    // ends the text; the start may come with either.
+    std::size_t finishing = perFour + at2ansi::FramingLength(converter->Options);
+    if (size == 0)
+        return finishing;
+    // The held-back characters may make a code with the first new ones.
+    std::size_t characters = size + at2ansi::MostHeldBack;
+    std::size_t fours = characters / 4 + (characters % 4 != 0);
+    if (characters < size || fours > (SIZE_MAX - finishing) / perFour)
+        return SIZE_MAX;
+    return fours * perFour + finishing;
+}
+
+int ErrorOf(at2ansi::EndingFault fault)
+{
+    switch (fault) {
+    case at2ansi::EndingFault::None:
+        return AT2ANSI_OK;
+    case at2ansi::EndingFault::TooLong:
+        return AT2ANSI_TOO_LONG;
+    case at2ansi::EndingFault::NotCp437:
+        return AT2ANSI_NOT_CP437;
+    case at2ansi::EndingFault::NoDosFile:
+    case at2ansi::EndingFault::BadDay:
+        break;
+    }
+    return AT2ANSI_BAD_ARGUMENT;
+}
+
+// Gives a record's text field to a converter that writes records.
+int SetRecordText(at2ansi_converter* converter, at2ansi::RecordText text, const char* value)
+{
+    if (!converter || !value)
+        return AT2ANSI_NULL_ARGUMENT;
+    if (!converter->Ending)
+        return AT2ANSI_OK;
+    return Guarded([&] { return ErrorOf(at2ansi::GiveText(*converter->Ending, text, value)); });
 }
 
 } // namespace
@@ -164,6 +228,10 @@ const char* at2ansi_error_message(int error)
         return "no SAUCE record";
     case AT2ANSI_BAD_STRUCT:
         return "a struct of unknown size";
+    case AT2ANSI_TOO_LONG:
+        return "a SAUCE title longer than 35 characters, or an author or group longer than 20";
+    case AT2ANSI_NOT_CP437:
+        return "a SAUCE text with a character that code page 437 lacks, or a control character";
     default:
         return "unknown error";
     }
@@ -185,16 +253,56 @@ int at2ansi_open(unsigned flags, unsigned width, at2ansi_converter** converter)
     *converter = nullptr;
     if ((flags & ~KnownFlags) != 0 || width > at2ansi::WidestScreen)
         return AT2ANSI_BAD_ARGUMENT;
-    return Guarded([&] { *converter = new at2ansi_converter(OptionsOf(flags, width)); });
+    const at2ansi::Options options = OptionsOf(flags, width);
+    return Guarded([&] {
+        std::unique_ptr<at2ansi::RecordEnding> ending;
+        at2ansi::RecordText refused;
+        int error = ErrorOf(at2ansi::MakeRecordEnding(options, ending, refused));
+        if (error == AT2ANSI_OK)
+            *converter = new at2ansi_converter(options, std::move(ending));
+        return error;
+    });
 }
 
 int at2ansi_set_title(at2ansi_converter* converter, const char* title)
 {
     if (!converter || !title)
         return AT2ANSI_NULL_ARGUMENT;
+    if (converter->Ending)
+        return SetRecordText(converter, at2ansi::RecordText::Title, title);
     if (!converter->Layouts)
         return AT2ANSI_OK;
     return Guarded([&] { at2ansi::TitleLayouts(*converter->Layouts, title); });
+}
+
+int at2ansi_set_author(at2ansi_converter* converter, const char* author)
+{
+    return SetRecordText(converter, at2ansi::RecordText::Author, author);
+}
+
+int at2ansi_set_group(at2ansi_converter* converter, const char* group)
+{
+    return SetRecordText(converter, at2ansi::RecordText::Group, group);
+}
+
+int at2ansi_set_date(at2ansi_converter* converter, const char* date)
+{
+    if (!converter || !date)
+        return AT2ANSI_NULL_ARGUMENT;
+    if (!converter->Ending)
+        return AT2ANSI_OK;
+    return Guarded([&] { return ErrorOf(at2ansi::GiveDay(*converter->Ending, date)); });
+}
+
+int at2ansi_set_sauce(at2ansi_converter* converter, const at2ansi_sauce* sauce)
+{
+    if (!converter || !sauce)
+        return AT2ANSI_NULL_ARGUMENT;
+    if (!Known(sauce))
+        return AT2ANSI_BAD_STRUCT;
+    if (converter->Ending)
+        at2ansi::GiveInputRecord(*converter->Ending, FromC(*sauce));
+    return AT2ANSI_OK;
 }
 
 void at2ansi_free(at2ansi_converter* converter)
@@ -208,7 +316,7 @@ int at2ansi_convert(at2ansi_converter* converter, const char* piece, size_t size
     if (!converter || !sink || MissingBytes(piece, size))
         return AT2ANSI_NULL_ARGUMENT;
     CSink to{sink, context};
-    return Guarded([&] { at2ansi::ConvertPiece(converter->Progress, converter->Options, {piece, size}, at2ansi::SinkOf(to)); });
+    return Guarded([&] { at2ansi::ConvertRecordedPiece(converter->Progress, converter->Options, converter->Ending.get(), {piece, size}, at2ansi::SinkOf(to)); });
 }
 
 int at2ansi_finish(at2ansi_converter* converter, at2ansi_sink sink, void* context)
@@ -216,27 +324,17 @@ int at2ansi_finish(at2ansi_converter* converter, at2ansi_sink sink, void* contex
     if (!converter || !sink)
         return AT2ANSI_NULL_ARGUMENT;
     CSink to{sink, context};
-    return Guarded([&] { at2ansi::FinishPieces(converter->Progress, converter->Options, at2ansi::SinkOf(to)); });
+    return Guarded([&] { at2ansi::FinishRecordedText(converter->Progress, converter->Options, converter->Ending.get(), at2ansi::SinkOf(to)); });
 }
 
 size_t at2ansi_bound(const at2ansi_converter* converter, size_t size)
 {
     if (!converter)
         return 0;
-    if (at2ansi::LaysOut(converter->Options))
-        return LayoutBound(converter->Options, size);
-    std::size_t perFour = MostBytesPerFourCharacters(converter->Options);
-    // Finishing converts the characters held back, at most one code, and
-    // ends the text; the start may come with either.
-    std::size_t finishing = perFour + at2ansi::FramingLength(converter->Options);
-    if (size == 0)
-        return finishing;
-    // The held-back characters may make a code with the first new ones.
-    std::size_t characters = size + at2ansi::MostHeldBack;
-    std::size_t fours = characters / 4 + (characters % 4 != 0);
-    if (characters < size || fours > (SIZE_MAX - finishing) / perFour)
-        return SIZE_MAX;
-    return fours * perFour + finishing;
+    std::size_t text = TextBound(converter, size);
+    // Finishing also writes the record, its comments and all.
+    std::size_t record = converter->Ending ? at2ansi::MostRecordBytes : 0;
+    return text > SIZE_MAX - record ? SIZE_MAX : text + record;
 }
 
 int at2ansi_convert_into(at2ansi_converter* converter, const char* piece, size_t size, char* buffer,
@@ -250,7 +348,7 @@ int at2ansi_convert_into(at2ansi_converter* converter, const char* piece, size_t
     if (capacity < at2ansi_bound(converter, size))
         return AT2ANSI_NO_ROOM;
     BufferSink to{buffer, written};
-    return Guarded([&] { at2ansi::ConvertPiece(converter->Progress, converter->Options, {piece, size}, at2ansi::SinkOf(to)); });
+    return Guarded([&] { at2ansi::ConvertRecordedPiece(converter->Progress, converter->Options, converter->Ending.get(), {piece, size}, at2ansi::SinkOf(to)); });
 }
 
 int at2ansi_finish_into(at2ansi_converter* converter, char* buffer, size_t capacity, size_t* written)
@@ -263,7 +361,7 @@ int at2ansi_finish_into(at2ansi_converter* converter, char* buffer, size_t capac
     if (capacity < at2ansi_bound(converter, 0))
         return AT2ANSI_NO_ROOM;
     BufferSink to{buffer, written};
-    return Guarded([&] { at2ansi::FinishPieces(converter->Progress, converter->Options, at2ansi::SinkOf(to)); });
+    return Guarded([&] { at2ansi::FinishRecordedText(converter->Progress, converter->Options, converter->Ending.get(), at2ansi::SinkOf(to)); });
 }
 
 void at2ansi_sauce_init(at2ansi_sauce* sauce)
@@ -306,6 +404,33 @@ int at2ansi_sauce_write(const at2ansi_sauce* sauce, char* buffer, size_t capacit
         std::string bytes;
         at2ansi::WriteSauce(record, bytes);
         *written = bytes.copy(buffer, bytes.size());
+    });
+}
+
+size_t at2ansi_sauce_json_size(const at2ansi_sauce* sauce)
+{
+    std::size_t size = 0;
+    if (!sauce || Known(sauce))
+        Guarded([&] { size = JsonOf(sauce).size() + 1; });
+    return size;
+}
+
+int at2ansi_sauce_json(const at2ansi_sauce* sauce, char* buffer, size_t capacity, size_t* written)
+{
+    if (!written)
+        return AT2ANSI_NULL_ARGUMENT;
+    *written = 0;
+    if (MissingBytes(buffer, capacity))
+        return AT2ANSI_NULL_ARGUMENT;
+    if (sauce && !Known(sauce))
+        return AT2ANSI_BAD_STRUCT;
+    return Guarded([&] {
+        std::string json = JsonOf(sauce);
+        if (capacity <= json.size())
+            return AT2ANSI_NO_ROOM;
+        *written = json.copy(buffer, json.size());
+        buffer[json.size()] = '\0';
+        return AT2ANSI_OK;
     });
 }
 

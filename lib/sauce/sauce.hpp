@@ -32,10 +32,6 @@ struct SauceWidth {
 // type ASCII, ANSi or ANSiMation), 0 meaning 80; none for other kinds.
 std::optional<SauceWidth> WidthOf(const Sauce& record);
 
-// The record as one JSON object, every field and the flags decoded, its
-// text as Unicode with control characters escaped; "{}" without a record.
-std::string SauceJson(const Sauce* record);
-
 // Text of the record in UTF-8, each byte as the character that -u writes
 // for it.
 std::string Utf8FromCp437(std::string_view cp437);

@@ -9,7 +9,7 @@ import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 export const root = fileURLToPath(new URL('../../', import.meta.url));
-const command = process.env.AT2ANSI_COMMAND || `${root}build/at2ansi`;
+export const command = process.env.AT2ANSI_COMMAND || `${root}build/at2ansi`;
 
 try {
   accessSync(command, constants.X_OK);

@@ -1,7 +1,7 @@
 // Compiled, not run (npm run test:types, with the DOM's types): the
 // hand-written types must take what the module takes, refuse what it
 // refuses, and give results that browsers' interfaces take as they are.
-import { convert, Converter, version, type Options, type Output } from '../at2ansi.js';
+import { convert, Converter, readSauce, version, type Options, type Output, type SauceRecord } from '../at2ansi.js';
 
 const options: Options = { utf8: true, vga: false };
 const page: Uint8Array = convert('@1F@Welcome', { html: true, ice: true, width: 132, title: 'welcome.txt' });
@@ -12,6 +12,11 @@ const converter = new Converter({ vga: true });
 const pieces: Uint8Array[] = [converter.push('@1'), converter.push(new Uint8Array([70, 64])), converter.finish()];
 converter.free();
 const named: string = version;
+const recorded: Uint8Array = convert('x', { sauce: true, title: 'T', author: 'A', group: 'G', date: '20261225' });
+const found: SauceRecord | null = readSauce(recorded);
+const width: number | undefined = found?.tinfo1;
+const comments: string[] | undefined = found?.comments;
+const given: boolean = new Converter({ sauce: true }).setInputSauce(recorded);
 
 const file = new Blob([convert('@1F@hi')], { type: 'application/octet-stream' });
 const pieceFile = new Blob([converter.push('@1F@'), converter.finish()]);
@@ -31,7 +36,12 @@ new Converter({ ice: 'on' });
 new Converter({ utf8: 1 });
 // @ts-expect-error the input is bytes or a string
 convert([64]);
+// @ts-expect-error an author is a string
+convert('x', { sauce: true, author: 7 });
+// @ts-expect-error a record may be missing
+const surely: SauceRecord = readSauce('x');
 // @ts-expect-error a converted text is bytes, not a string
 const text: string = convert('x');
 
 export { page, whole, fromBytes, fromShared, pieces, named, file, pieceFile, response, digest, buffer, text };
+export { recorded, width, comments, given, surely };
