@@ -51,15 +51,15 @@ struct Choice {
     Options Chosen;
 };
 
-// The library's bytes for `file`, the record given before the text or
-// after all of it, in pieces of `size`.
-std::string LibraryBytes(const std::string& file, Options options, bool recordFirst, std::size_t size)
+// The library's bytes for `file`, its record given before the text, in
+// pieces of `size`.
+std::string LibraryBytes(const std::string& file, Options options, std::size_t size)
 {
     Sauce input;
     bool found = ReadSauce(file, input);
     options.AppendSauce = true;
     options.Date = "20261225";
-    options.InputSauce = found && recordFirst ? &input : nullptr;
+    options.InputSauce = found ? &input : nullptr;
     // The command lays a screen out in the iCE colours that a record known before it asks for.
     if (options.InputSauce && input.DataType == 1 && (input.Flags & 1) != 0)
         options.Ice = true;
@@ -67,8 +67,6 @@ std::string LibraryBytes(const std::string& file, Options options, bool recordFi
     std::string converted;
     for (std::size_t at = 0; at < file.size(); at += size)
         converter.ConvertPiece(std::string_view(file).substr(at, size), converted);
-    if (found && !recordFirst)
-        converter.SetInputSauce(input);
     converter.Finish(converted);
     return converted;
 }
@@ -119,7 +117,7 @@ TEST_F(SauceLibrary, WritesTheRecordThatTheCommandWrites)
             std::string described = (choice.Flags.empty() ? "no flags" : choice.Flags[0]) + " on a file of " +
                                     std::to_string(file.size()) + " bytes";
             for (std::size_t size : {std::size_t{1}, std::size_t{7}, file.size() + 1})
-                EXPECT_TRUE(LibraryBytes(file, choice.Chosen, true, size) == run.Stdout)
+                EXPECT_TRUE(LibraryBytes(file, choice.Chosen, size) == run.Stdout)
                     << described << " in pieces of " << size;
 
             std::string received;
@@ -128,7 +126,8 @@ TEST_F(SauceLibrary, WritesTheRecordThatTheCommandWrites)
             };
             Outcome piped = RunWithPipes({.Args = args, .Environment = epoch}, Dir.Path, feed, CollectInto(received));
             ASSERT_EQ(piped.Status, 0) << piped.Stderr;
-            EXPECT_TRUE(LibraryBytes(file, choice.Chosen, false, 4096) == received) << described << " from a pipe";
+            // A pipe is read to its end before its text, so its record shapes the output as a file's does.
+            EXPECT_TRUE(received == run.Stdout) << described << " from a pipe";
         }
     }
 }
