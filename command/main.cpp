@@ -167,7 +167,7 @@ void ReadRecordAfterText(InputRecord& input, InputStream& stream)
 void WarnOfNarrowing(const Sauce& record)
 {
     std::fprintf(stderr, "at2ansi: the SAUCE record's width of %u is taken as %d\n", record.TInfo1,
-                 WidestSauceScreen);
+                 WidestScreen);
 }
 
 // Ends the converted text, drained, with a Ctrl-Z and the record that

@@ -159,11 +159,13 @@ const char* at2ansi_error_message(int error)
     case AT2ANSI_NULL_ARGUMENT:
         return "a required argument is NULL";
     case AT2ANSI_BAD_ARGUMENT:
-        return "a flag or a width that this version does not know";
+        return "a flag that this version does not know";
     case AT2ANSI_NO_SAUCE:
         return "no SAUCE record";
     case AT2ANSI_BAD_STRUCT:
         return "a struct of unknown size";
+    case AT2ANSI_BAD_WIDTH:
+        return at2ansi::WidthRange;
     default:
         return "unknown error";
     }
@@ -183,8 +185,10 @@ int at2ansi_open(unsigned flags, unsigned width, at2ansi_converter** converter)
     if (!converter)
         return AT2ANSI_NULL_ARGUMENT;
     *converter = nullptr;
-    if ((flags & ~KnownFlags) != 0 || width > at2ansi::WidestScreen)
+    if ((flags & ~KnownFlags) != 0)
         return AT2ANSI_BAD_ARGUMENT;
+    if (width > at2ansi::WidestScreen)
+        return AT2ANSI_BAD_WIDTH;
     return Guarded([&] { *converter = new at2ansi_converter(OptionsOf(flags, width)); });
 }
 
