@@ -34,10 +34,11 @@ constexpr std::string_view UsageStart =
     "\n"
     "Converts the at-sign colour codes in INPUT into ANSI text in OUTPUT, and\n"
     "passes every other byte through. A missing or empty argument, or -, means\n"
-    "the standard input or output. The title line goes to the terminal only.\n"
+    "the standard input or output; a third path is refused. The title line goes\n"
+    "to the terminal only.\n"
     "\n"
-    "Options, before the paths; long ones are spelt in full, short ones may be\n"
-    "bundled (-uq):\n";
+    "Options, before, between or after the paths (with POSIXLY_CORRECT set,\n"
+    "before them); long ones are spelt in full, short ones may be bundled (-uq):\n";
 
 constexpr std::string_view UsageEnd =
     "\n"
@@ -351,7 +352,7 @@ int main(int argc, char** argv)
 {
     using namespace at2ansi;
     argv = HostArguments(argc, argv);
-    CommandLine line = ParseCommandLine(argc, argv);
+    CommandLine line = ParseCommandLine(argc, argv, CommandOptions(), OptionPlacesAsked());
     if (line.Asked != Request::Convert)
         return AnswerRequest(line);
     GivenFields given;
@@ -360,6 +361,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "at2ansi: %s\n", complaint.c_str());
         return FailureStatus;
     }
+    for (const std::string& idle : IdleOptions(line))
+        std::fprintf(stderr, "at2ansi: %s\n", idle.c_str());
     InstallInterruptHandlers();
     GuardStandardStreams();
     HostFile inputFile{line.InputPath};

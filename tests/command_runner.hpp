@@ -19,6 +19,9 @@ struct Invocation {
     bool IgnoreBrokenPipe = false; // start with SIGPIPE ignored, as some parents do
     bool KeepStderr = false;    // leave the standard error where it is; else it is captured
     const char* Command = AT2ANSI_COMMAND;
+    // Non-empty: a script that `sh -c` runs, in which "$@" is the command
+    // with its Args, so that the shell expands what a user would type.
+    std::string Shell;
 };
 
 // The invocation with the fault shim loaded into the command, brought on by
