@@ -372,6 +372,10 @@ int main(int argc, char** argv)
     // --info converts nothing, and so leaves the terminal alone too.
     if (!line.Quiet && !line.Record.Show)
         ClearConsoleWithLine(console, TitleLine);
+    // Someone typing the screen in needs to know how to end it.
+    if (line.InputPath == nullptr && StandardInputIsTerminal())
+        std::fprintf(stderr, "at2ansi: reading the screen from the terminal; end it with %s\n",
+                     EndOfTypingKeys());
 
     int status = RunConversion(inputFile, outputFile, line, given);
     if (BreakWasPressed()) {

@@ -254,7 +254,7 @@ TerminalRun StartOnTerminal(const std::vector<std::string>& args, const std::fil
         modes.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         tcsetattr(terminal, TCSANOW, &modes);
         close(run.Follower);
-        if (dup2(input[0], STDIN_FILENO) < 0)
+        if (dup2(setting.InputFromTerminal ? terminal : input[0], STDIN_FILENO) < 0)
             _exit(127);
         close(input[0]);
         close(input[1]);

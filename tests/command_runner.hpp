@@ -78,6 +78,8 @@ struct TerminalSetting {
     bool InBackground = false;
     // Its messages go to the terminal too, as they do in a shell.
     bool ErrorsOnTerminal = false;
+    // Its standard input is the terminal, typed on, instead of a pipe.
+    bool InputFromTerminal = false;
 };
 
 TerminalRun StartOnTerminal(const std::vector<std::string>& args, const std::filesystem::path& workDir,
