@@ -53,7 +53,7 @@ export interface Options {
  * `html`.
  * @throws {Error} on options that are not known or not booleans, on a width
  * that is not one of 1 to 1000 (above 1000, with the C library's message
- * `at2ansi: a flag or a width that this version does not know`), on an input
+ * `at2ansi: the width must be 1 to 1000 columns`), on an input
  * that is neither a `Uint8Array` nor a string of bytes, and with the C
  * library's message (such as `at2ansi: out of memory`) when it fails.
  */

@@ -99,7 +99,7 @@ for (const { flags, options } of OptionSets) {
 
 describe('errors', () => {
   // The C interface's message, for a width that it refuses.
-  const Unknown = 'at2ansi: a flag or a width that this version does not know';
+  const Unknown = 'at2ansi: the width must be 1 to 1000 columns';
   const NotColumns = "at2ansi: the option 'width' must be a whole number of columns, 1 or more";
   const cases = [
     ['an unknown option', () => convert('x', { colour: true }), "at2ansi: unknown option 'colour'"],

@@ -195,7 +195,7 @@ describe('the page in chromium', () => {
     await SetWidth('1001');
     await page.waitForFunction(() => document.getElementById('save').hidden);
     assert.equal(await page.$eval('#status', status => status.textContent),
-      'at2ansi: a flag or a width that this version does not know');
+      'at2ansi: the width must be 1 to 1000 columns');
   });
 
   test('a dropped screen is converted, and a clear empties the screen', async () => {
