@@ -1,7 +1,7 @@
 #include "options.hpp"
 
 #include "command_line.hpp"
-#include "../lib/screen/screen.hpp"
+#include "../lib/screen/layout.hpp"
 
 #include <algorithm>
 
@@ -94,7 +94,7 @@ constexpr OptionRow Rows[] = {
      },
      [](const CommandLine& line) {
          const Options& options = line.Options;
-         bool idle = !options.Html && options.Width == 0 && !options.Vga && !line.Record.Write;
+         bool idle = !LaysOut(options) && !options.Vga && !line.Record.Write;
          return Idle(options.Ice, line, idle, "without --html, -w, --vga or --sauce");
      }},
     {'q', "quiet", "", "no clear and no title on the terminal", "at2ansi -q screen.txt screen.ans",

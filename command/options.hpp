@@ -22,7 +22,7 @@ struct OptionRow {
     bool (*Take)(CommandLine& line, std::string_view value);
     // Why the option, if given, does nothing on this command line, in the
     // words that follow "does nothing"; empty when it does something or was
-    // not given. Null for an option that always does something.
+    // not given. Null for an option that needs no such word.
     std::string_view (*Idle)(const CommandLine& line) = nullptr;
     // What a value must be, said when one is refused; empty for none.
     std::string_view Accepts = {};
