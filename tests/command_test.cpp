@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -158,8 +159,16 @@ TEST_F(Command, AnswersHelpAndVersionAmongTheOptions)
     for (const std::string option : {"--utf8", "--vga", "--quiet", "--version"})
         EXPECT_NE(help.Stdout.find(option), std::string::npos) << option;
     std::istringstream lines(help.Stdout);
-    for (std::string line; std::getline(lines, line);)
+    std::string words; // the help as one line, its wrapping undone
+    for (std::string line; std::getline(lines, line);) {
         EXPECT_LT(line.size(), 80u) << line; // a terminal of 80 columns shows each whole
+        words += " " + line.substr(std::min(line.find_first_not_of(' '), line.size()));
+    }
+    // -w's N is the screen's width, which a terminal as wide would not show rightly.
+    EXPECT_NE(words.find("N is the width of the screen that the text was made for (1 to 1000 columns, 80 for "
+                         "PC screens), not the terminal's"),
+              std::string::npos)
+        << words;
     EXPECT_EQ(Run({{"-h"}}).Stdout, help.Stdout);
     EXPECT_EQ(Run({{"-uh"}}).Stdout, help.Stdout);
     Outcome version = Run({{"--version"}});
