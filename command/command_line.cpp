@@ -2,6 +2,7 @@
 
 #include "visible_text.hpp"
 
+#include <cstdlib>
 #include <string_view>
 
 namespace at2ansi {
@@ -15,9 +16,10 @@ struct Arguments {
     int Next = 1;
 };
 
-const char* PathArgument(std::string_view argument)
+// Null, for the standard stream, where no path or an empty one or "-" is given.
+const char* PathArgument(const char* argument)
 {
-    return argument.empty() || argument == "-" ? nullptr : argument.data();
+    return argument == nullptr || *argument == '\0' || std::string_view(argument) == "-" ? nullptr : argument;
 }
 
 std::string Quoted(std::string_view text)
@@ -42,8 +44,12 @@ void TakeWithValue(const OptionRow& row, const std::string& spelling, const char
             return Refuse(line, "option " + spelling + " needs a value");
         attached = arguments.Values[arguments.Next++];
     }
-    if (!row.Take(line, attached))
-        Refuse(line, "invalid value " + Quoted(attached) + " for option " + spelling);
+    if (row.Take(line, attached))
+        return;
+    std::string reason = "invalid value " + Quoted(attached) + " for option " + spelling;
+    if (!row.Accepts.empty())
+        reason.append(": ").append(row.Accepts);
+    Refuse(line, std::move(reason));
 }
 
 // "--name", or "--name=value".
@@ -90,30 +96,58 @@ void TakeShort(std::string_view argument, std::span<const OptionRow> table, Argu
     }
 }
 
+// The paths in the order given: INPUT, OUTPUT, and the first one too many.
+struct Paths {
+    const char* Named[3] = {};
+    int Count = 0;
+};
+
+void TakePath(Paths& paths, const char* path)
+{
+    if (paths.Count < 3)
+        paths.Named[paths.Count++] = path;
+}
+
+// "-" alone is a path, the standard stream.
+bool IsOption(std::string_view argument)
+{
+    return argument.size() >= 2 && argument[0] == '-';
+}
+
 } // namespace
 
-CommandLine ParseCommandLine(int argc, char** argv, std::span<const OptionRow> table)
+OptionPlaces OptionPlacesAsked()
+{
+    return std::getenv("POSIXLY_CORRECT") != nullptr ? OptionPlaces::BeforePaths : OptionPlaces::AmongPaths;
+}
+
+CommandLine ParseCommandLine(int argc, char** argv, std::span<const OptionRow> table, OptionPlaces places)
 {
     CommandLine line;
     Arguments arguments{argc, argv};
+    Paths paths;
+    bool optionsEnded = false;
     while (arguments.Next < argc && line.Asked != Request::Refuse) {
-        std::string_view argument = argv[arguments.Next];
-        if (argument.size() < 2 || argument[0] != '-')
-            break;
-        ++arguments.Next;
-        if (argument == "--")
-            break;
-        if (argument[1] == '-')
-            TakeLong(argument, table, arguments, line);
-        else
-            TakeShort(argument, table, arguments, line);
+        const char* argument = argv[arguments.Next++];
+        std::string_view text = argument;
+        if (optionsEnded || !IsOption(text)) {
+            TakePath(paths, argument);
+            optionsEnded = optionsEnded || places == OptionPlaces::BeforePaths;
+        } else if (text == "--") {
+            optionsEnded = true;
+        } else if (text[1] == '-') {
+            TakeLong(text, table, arguments, line);
+        } else {
+            TakeShort(text, table, arguments, line);
+        }
     }
+    // Help and version are answered whatever else the line holds.
+    if (line.Asked == Request::Convert && paths.Count > 2)
+        Refuse(line, "extra operand " + Quoted(paths.Named[2]));
     if (line.Asked == Request::Refuse)
         return line;
-    if (arguments.Next < argc)
-        line.InputPath = PathArgument(argv[arguments.Next]);
-    if (arguments.Next + 1 < argc)
-        line.OutputPath = PathArgument(argv[arguments.Next + 1]);
+    line.InputPath = PathArgument(paths.Named[0]);
+    line.OutputPath = PathArgument(paths.Named[1]);
     return line;
 }
 

@@ -37,12 +37,21 @@ struct CommandLine {
 // are taken afresh from the system; elsewhere they are used as they come.
 char** HostArguments(int& argc, char** argv);
 
-// Options come first: the first argument that is not one, and all after it,
-// are paths, so that any file can be named (./--help, or after "--"). Long
-// options are spelt in full. Short options may be bundled (-uq); a value
-// follows its option in the same argument or the next (-wN, -w N,
-// --width=N, --width N). A missing path, an empty one and "-" mean the
-// standard stream; paths after the second are ignored.
-CommandLine ParseCommandLine(int argc, char** argv, std::span<const OptionRow> table = CommandOptions());
+// Where options may stand: anywhere among the paths, as GNU tools take
+// them, or only before the first path, as POSIX has it.
+enum class OptionPlaces { AmongPaths, BeforePaths };
+
+// BeforePaths when POSIXLY_CORRECT is set, as for GNU tools.
+OptionPlaces OptionPlacesAsked();
+
+// Options may come before, between and after the two paths; "--" ends
+// them, and so does the first path under OptionPlaces::BeforePaths, so that
+// any file can be named (./--help, or after "--"). Long options are spelt
+// in full. Short options may be bundled (-uq); a value follows its option
+// in the same argument or the next (-wN, -w N, --width=N, --width N). A
+// missing path, an empty one and "-" mean the standard stream; a third path
+// is refused, so that `at2ansi *.txt` never writes over a file.
+CommandLine ParseCommandLine(int argc, char** argv, std::span<const OptionRow> table = CommandOptions(),
+                             OptionPlaces places = OptionPlaces::AmongPaths);
 
 } // namespace at2ansi

@@ -20,4 +20,10 @@ void WriteConsoleLine(const Console& console, std::string_view line);
 
 void CloseConsole(Console& console);
 
+// Whether the standard input is a terminal, where the user types the text.
+bool StandardInputIsTerminal();
+
+// The keys that end what is typed there, such as "Ctrl-D".
+const char* EndOfTypingKeys();
+
 } // namespace at2ansi

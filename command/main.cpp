@@ -35,10 +35,11 @@ constexpr std::string_view UsageStart =
     "\n"
     "Converts the at-sign colour codes in INPUT into ANSI text in OUTPUT, and\n"
     "passes every other byte through. A missing or empty argument, or -, means\n"
-    "the standard input or output. The title line goes to the terminal only.\n"
+    "the standard input or output; a third path is refused. The title line goes\n"
+    "to the terminal only.\n"
     "\n"
-    "Options, before the paths; long ones are spelt in full, short ones may be\n"
-    "bundled (-uq):\n";
+    "Options, before, between or after the paths (with POSIXLY_CORRECT set,\n"
+    "before them); long ones are spelt in full, short ones may be bundled (-uq):\n";
 
 constexpr std::string_view UsageEnd =
     "\n"
@@ -217,7 +218,7 @@ bool KeepInputAsFile(HostFile& inputFile, std::span<char> block)
 void WarnOfNarrowing(const Sauce& record)
 {
     std::fprintf(stderr, "at2ansi: the SAUCE record's width of %u is taken as %d\n", record.TInfo1,
-                 WidestSauceScreen);
+                 WidestScreen);
 }
 
 // Ends the converted text, drained, with a Ctrl-Z and the record that
@@ -392,7 +393,7 @@ int main(int argc, char** argv)
 {
     using namespace at2ansi;
     argv = HostArguments(argc, argv);
-    CommandLine line = ParseCommandLine(argc, argv);
+    CommandLine line = ParseCommandLine(argc, argv, CommandOptions(), OptionPlacesAsked());
     if (line.Asked != Request::Convert)
         return AnswerRequest(line);
     GivenFields given;
@@ -401,6 +402,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "at2ansi: %s\n", complaint.c_str());
         return FailureStatus;
     }
+    for (const std::string& idle : IdleOptions(line))
+        std::fprintf(stderr, "at2ansi: %s\n", idle.c_str());
     InstallInterruptHandlers();
     GuardStandardStreams();
     HostFile inputFile{line.InputPath};
@@ -410,6 +413,10 @@ int main(int argc, char** argv)
     // --info converts nothing, and so leaves the terminal alone too.
     if (!line.Quiet && !line.Record.Show)
         ClearConsoleWithLine(console, TitleLine);
+    // Someone typing the screen in needs to know how to end it.
+    if (line.InputPath == nullptr && StandardInputIsTerminal())
+        std::fprintf(stderr, "at2ansi: reading the screen from the terminal; end it with %s\n",
+                     EndOfTypingKeys());
 
     int status = RunConversion(inputFile, outputFile, line, given);
     if (BreakWasPressed()) {

@@ -1,7 +1,7 @@
 #include "options.hpp"
 
 #include "command_line.hpp"
-#include "../lib/screen/screen.hpp"
+#include "../lib/screen/layout.hpp"
 
 #include <algorithm>
 
@@ -20,7 +20,8 @@ bool Ask(CommandLine& line, Request request)
 // A width of 1 to WidestScreen columns, in decimal digits alone.
 bool TakeWidth(CommandLine& line, std::string_view value)
 {
-    if (value.empty() || value.size() > 4 || value.find_first_not_of("0123456789") != value.npos)
+    constexpr std::size_t mostDigits = std::string_view(AT2ANSI_STRINGIFY(AT2ANSI_WIDEST_SCREEN)).size();
+    if (value.empty() || value.size() > mostDigits || value.find_first_not_of("0123456789") != value.npos)
         return false;
     unsigned width = 0;
     for (char digit : value)
@@ -31,6 +32,23 @@ bool TakeWidth(CommandLine& line, std::string_view value)
     return true;
 }
 
+// What an option that shapes the converted text does nothing for, once
+// `given`: --info, which converts nothing, and else `why`, `when` it holds.
+std::string_view Idle(bool given, const CommandLine& line, bool when = false, std::string_view why = {})
+{
+    if (!given)
+        return {};
+    if (line.Record.Show)
+        return "with --info";
+    return when ? why : std::string_view();
+}
+
+// The fields of a record or a page: neither is made without --sauce or --html.
+std::string_view IdleField(const std::optional<std::string_view>& field, const CommandLine& line)
+{
+    return Idle(field.has_value(), line, !line.Record.Write && !line.Options.Html, "without --sauce or --html");
+}
+
 constexpr OptionRow Rows[] = {
     {'u', "utf8", "",
      "for UTF-8 terminals: the PC's own characters (bytes above 127, code page 437) in UTF-8, the cursor "
@@ -39,13 +57,16 @@ constexpr OptionRow Rows[] = {
      [](CommandLine& line, std::string_view) {
          line.Options.Utf8 = true;
          return true;
-     }},
+     },
+     // A page is in UTF-8 and in the VGA colours whatever is asked.
+     [](const CommandLine& line) { return Idle(line.Options.Utf8, line, line.Options.Html, "with --html"); }},
     {0, "vga", "", "the PC's own colours in 24-bit colour on any terminal theme, starting in light grey on black",
      "at2ansi -u --vga screen.txt",
      [](CommandLine& line, std::string_view) {
          line.Options.Vga = true;
          return true;
-     }},
+     },
+     [](const CommandLine& line) { return Idle(line.Options.Vga, line, line.Options.Html, "with --html"); }},
     {0, "html", "",
      "a web page of the screen as a PC showed it: self-contained HTML in UTF-8, real text in the VGA colours, "
      "80 columns unless -w says otherwise",
@@ -53,17 +74,28 @@ constexpr OptionRow Rows[] = {
      [](CommandLine& line, std::string_view) {
          line.Options.Html = true;
          return true;
-     }},
+     },
+     [](const CommandLine& line) { return Idle(line.Options.Html, line); }},
     {'w', "width", "N",
-     "the screen as a PC showed it, N columns wide (1 to 1000), written row by row: each row with its colours and "
-     "a line break, no cursor movement, so that it shows the same in any terminal as wide, in a pager and in a file",
+     "the screen as a PC showed it, written row by row: each row with its colours and a line break, no cursor "
+     "movement, so that it shows the same in a terminal, a pager and a file. N is the width of the screen that "
+     "the text was made for (1 to " AT2ANSI_STRINGIFY(AT2ANSI_WIDEST_SCREEN) " columns, 80 for PC screens), "
+     "not the terminal's",
      "at2ansi -w 80 -u screen.txt | less -R",
-     [](CommandLine& line, std::string_view value) { return TakeWidth(line, value); }},
-    {0, "ice", "", "blinking text shown on a bright background instead, for --html, -w and --vga",
+     [](CommandLine& line, std::string_view value) { return TakeWidth(line, value); },
+     [](const CommandLine& line) { return Idle(line.Options.Width != 0, line); }, WidthRange},
+    {0, "ice", "",
+     "blinking text shown on a bright background instead, for --html, -w and --vga; with --sauce, the record's "
+     "iCE flag",
      "at2ansi --ice --html screen.txt screen.html",
      [](CommandLine& line, std::string_view) {
          line.Options.Ice = true;
          return true;
+     },
+     [](const CommandLine& line) {
+         const Options& options = line.Options;
+         bool idle = !LaysOut(options) && !options.Vga && !line.Record.Write;
+         return Idle(options.Ice, line, idle, "without --html, -w, --vga or --sauce");
      }},
     {'q', "quiet", "", "no clear and no title on the terminal", "at2ansi -q screen.txt screen.ans",
      [](CommandLine& line, std::string_view) {
@@ -80,23 +112,27 @@ constexpr OptionRow Rows[] = {
      [](CommandLine& line, std::string_view) {
          line.Record.Write = true;
          return true;
-     }},
+     },
+     [](const CommandLine& line) { return Idle(line.Record.Write, line); }},
     {0, "title", "T", "the title of the SAUCE record that --sauce writes and of the --html page, 35 characters at most",
      "",
      [](CommandLine& line, std::string_view value) {
          line.Record.Title = value;
          return true;
-     }},
+     },
+     [](const CommandLine& line) { return IdleField(line.Record.Title, line); }},
     {0, "author", "A", "its author, 20 characters at most", "",
      [](CommandLine& line, std::string_view value) {
          line.Record.Author = value;
          return true;
-     }},
+     },
+     [](const CommandLine& line) { return IdleField(line.Record.Author, line); }},
     {0, "group", "G", "its group, 20 characters at most", "",
      [](CommandLine& line, std::string_view value) {
          line.Record.Group = value;
          return true;
-     }},
+     },
+     [](const CommandLine& line) { return IdleField(line.Record.Group, line); }},
     {'h', "help", "", "this help", "", [](CommandLine& line, std::string_view) { return Ask(line, Request::Help); }},
     {0, "version", "", "the version", "",
      [](CommandLine& line, std::string_view) { return Ask(line, Request::Version); }},
@@ -138,6 +174,19 @@ void AppendWrapped(std::string& help, std::string_view words, std::size_t indent
 std::span<const OptionRow> CommandOptions()
 {
     return Rows;
+}
+
+std::vector<std::string> IdleOptions(const CommandLine& line, std::span<const OptionRow> table)
+{
+    std::vector<std::string> lines;
+    for (const OptionRow& row : table) {
+        std::string_view why = row.Idle ? row.Idle(line) : std::string_view();
+        if (why.empty())
+            continue;
+        std::string name = row.Letter ? std::string{'-', row.Letter} : "--" + std::string(row.Name);
+        lines.push_back(name + " does nothing " + std::string(why));
+    }
+    return lines;
 }
 
 std::string OptionHelp(std::span<const OptionRow> table)

@@ -257,12 +257,27 @@ static void test_new_and_messages(void)
 {
     CHECK(at2ansi_new(~0u) == NULL, "unknown flags were taken");
     const int errors[] = {AT2ANSI_OK, AT2ANSI_NO_MEMORY, AT2ANSI_NO_ROOM, AT2ANSI_SINK_STOPPED,
-                          AT2ANSI_NULL_ARGUMENT};
+                          AT2ANSI_NULL_ARGUMENT, AT2ANSI_BAD_ARGUMENT, AT2ANSI_NO_SAUCE, AT2ANSI_BAD_STRUCT,
+                          AT2ANSI_BAD_WIDTH, -1};
     for (size_t i = 0; i < sizeof errors / sizeof errors[0]; ++i)
         for (size_t j = 0; j < i; ++j)
             CHECK(strcmp(at2ansi_error_message(errors[i]), at2ansi_error_message(errors[j])) != 0,
                   "codes %d and %d read alike", errors[i], errors[j]);
     at2ansi_free(NULL);
+}
+
+/* The widest screen is taken, a wider one refused with a message that names
+ * the range. */
+static void test_widest_screen(void)
+{
+    at2ansi_converter* converter = NULL;
+    CHECK(at2ansi_open(AT2ANSI_DEFAULT, AT2ANSI_WIDEST_SCREEN, &converter) == AT2ANSI_OK, "the widest refused");
+    at2ansi_free(converter);
+    converter = NULL;
+    int error = at2ansi_open(AT2ANSI_HTML, AT2ANSI_WIDEST_SCREEN + 1, &converter);
+    CHECK(error == AT2ANSI_BAD_WIDTH && converter == NULL, "a wider screen: %s", at2ansi_error_message(error));
+    CHECK(strcmp(at2ansi_error_message(AT2ANSI_BAD_WIDTH), "the width must be 1 to 1000 columns") == 0,
+          "the message for a width: %s", at2ansi_error_message(AT2ANSI_BAD_WIDTH));
 }
 
 /* Every argument that must be given, left out in turn, is refused without
@@ -599,6 +614,7 @@ int main(void)
     test_sauce_json();
     test_flags();
     test_new_and_messages();
+    test_widest_screen();
     test_null_arguments();
     test_page_title();
     at2ansi_converter* converter = at2ansi_new(AT2ANSI_DEFAULT);

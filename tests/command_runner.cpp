@@ -66,6 +66,10 @@ void Redirect(const std::string& path, int flags, int target)
     for (const std::string& variable : invocation.Environment)
         putenv(const_cast<char*>(variable.c_str()));
     std::vector<char*> argv;
+    if (!invocation.Shell.empty()) {
+        for (const char* word : {"/bin/sh", "-c", invocation.Shell.c_str(), "sh"})
+            argv.push_back(const_cast<char*>(word));
+    }
 #if defined(AT2ANSI_EMULATOR)
     // A command built for another CPU starts through its emulator.
     std::string emulator = AT2ANSI_EMULATOR;
@@ -250,7 +254,7 @@ TerminalRun StartOnTerminal(const std::vector<std::string>& args, const std::fil
         modes.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         tcsetattr(terminal, TCSANOW, &modes);
         close(run.Follower);
-        if (dup2(input[0], STDIN_FILENO) < 0)
+        if (dup2(setting.InputFromTerminal ? terminal : input[0], STDIN_FILENO) < 0)
             _exit(127);
         close(input[0]);
         close(input[1]);

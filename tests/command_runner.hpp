@@ -19,6 +19,9 @@ struct Invocation {
     bool IgnoreBrokenPipe = false; // start with SIGPIPE ignored, as some parents do
     bool KeepStderr = false;    // leave the standard error where it is; else it is captured
     const char* Command = AT2ANSI_COMMAND;
+    // Non-empty: a script that `sh -c` runs, in which "$@" is the command
+    // with its Args, so that the shell expands what a user would type.
+    std::string Shell;
 };
 
 // The invocation with the fault shim loaded into the command, brought on by
@@ -75,6 +78,8 @@ struct TerminalSetting {
     bool InBackground = false;
     // Its messages go to the terminal too, as they do in a shell.
     bool ErrorsOnTerminal = false;
+    // Its standard input is the terminal, typed on, instead of a pipe.
+    bool InputFromTerminal = false;
 };
 
 TerminalRun StartOnTerminal(const std::vector<std::string>& args, const std::filesystem::path& workDir,

@@ -1,11 +1,13 @@
 // The command end to end, on real files in a fresh folder.
 #include "command_runner.hpp"
 
+#include <at2ansi/at2ansi.h>
 #include <at2ansi/at2ansi.hpp>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -44,7 +46,6 @@ TEST_F(Command, StandardStreamsStandInForMissingPaths)
         {{}, in},                          // standard input to standard output
         {{"", ""}, in},
         {{"-", "-"}, in},
-        {{"in.txt", "", "ignored", "also ignored"}},
     };
     for (const Invocation& invocation : invocations) {
         Outcome outcome = Run(invocation);
@@ -159,8 +160,16 @@ TEST_F(Command, AnswersHelpAndVersionAmongTheOptions)
     for (const std::string option : {"--utf8", "--vga", "--quiet", "--version"})
         EXPECT_NE(help.Stdout.find(option), std::string::npos) << option;
     std::istringstream lines(help.Stdout);
-    for (std::string line; std::getline(lines, line);)
+    std::string words; // the help as one line, its wrapping undone
+    for (std::string line; std::getline(lines, line);) {
         EXPECT_LT(line.size(), 80u) << line; // a terminal of 80 columns shows each whole
+        words += " " + line.substr(std::min(line.find_first_not_of(' '), line.size()));
+    }
+    // -w's N is the screen's width, which a terminal as wide would not show rightly.
+    EXPECT_NE(words.find("N is the width of the screen that the text was made for (1 to 1000 columns, 80 for "
+                         "PC screens), not the terminal's"),
+              std::string::npos)
+        << words;
     EXPECT_EQ(Run({{"-h"}}).Stdout, help.Stdout);
     EXPECT_EQ(Run({{"-uh"}}).Stdout, help.Stdout);
     Outcome version = Run({{"--version"}});
@@ -168,19 +177,25 @@ TEST_F(Command, AnswersHelpAndVersionAmongTheOptions)
     EXPECT_EQ(version.Stdout, "at2ansi " EXPECTED_VERSION "\n");
     EXPECT_EQ(Run({{"-q", "--version"}}).Stdout, version.Stdout);
 
-    // After the first path, and spelt as a path, they are file names.
+    // Among the paths too, however many there are.
+    EXPECT_EQ(Run({{"in.txt", "--version"}}).Stdout, version.Stdout);
+    EXPECT_EQ(Run({{"a.txt", "b.txt", "c.txt", "--help"}}).Stdout, help.Stdout);
+
+    // After "--", and spelt as a path, they are file names.
     WriteFile(Dir / "--help", "@1F@x");
     EXPECT_EQ(Run({{"./--help"}}).Stdout, "\x1b[0;1;44mx");
     EXPECT_EQ(Run({{"--", "--help"}}).Stdout, "\x1b[0;1;44mx");
     WriteFile(Dir / "in.txt", "@1F@y");
-    EXPECT_EQ(Run({{"in.txt", "--version"}}).Status, 0);
+    EXPECT_EQ(Run({{"in.txt", "--", "--version"}}).Status, 0);
     EXPECT_EQ(ReadFile(Dir / "--version"), "\x1b[0;1;44my");
 
     EXPECT_EQ(Run({{"--version"}, "/dev/null", "/dev/full"}).Stderr,
               "at2ansi: cannot write standard output: No space left on device\n");
 }
 
-TEST_F(Command, OptionsComeBeforeThePaths)
+// Options stand before, between or after the paths, as GNU tools take
+// them; "--" ends them, and "-" is a path.
+TEST_F(Command, OptionsComeAnywhereAmongThePaths)
 {
     WriteFile(Dir / "in.txt", "@1F@\xdb@CLS@");
     WriteFile(Dir / "-u", "@1F@dash");
@@ -189,6 +204,7 @@ TEST_F(Command, OptionsComeBeforeThePaths)
     struct Case {
         std::vector<std::string> Args;
         std::string Stdout;
+        std::string Output = {}; // what out.ans holds then
     };
     const Case cases[] = {
         {{"in.txt"}, terminal},
@@ -196,20 +212,76 @@ TEST_F(Command, OptionsComeBeforeThePaths)
         {{"--utf8", "in.txt"}, utf8},
         {{"-uq", "in.txt"}, utf8},               // bundled
         {{"-q", "-u", "in.txt"}, utf8},
-        {{"-", "-q"}, ""},                       // "-" is the first path: -q names the output
+        {{"in.txt", "-u"}, utf8},
+        {{"in.txt", "-w", "1", "-"}, "\x1b[0;1;44m\xdb\x1b[0m\r\n"},
+        {{"in.txt", "out.ans", "-u"}, "", utf8},
+        {{"in.txt", "-u", "out.ans"}, "", utf8},
+        {{"-", "-q"}, terminal},                 // "-" is a path
         {{"in.txt", "-"}, terminal},
         {{"--", "-u"}, "\x1b[0;1;44mdash"},      // after "--", a path
         {{"-u", "--", "-u"}, "\x1b[0;1;44mdash\x1b[0m"},
+        {{"-u", "--", "-", "out.ans"}, "", utf8},
     };
     for (const Case& c : cases) {
+        std::filesystem::remove(Dir / "out.ans");
         Invocation call{c.Args};
         call.StdinPath = (Dir / "in.txt").string();
         Outcome outcome = Run(call);
         EXPECT_EQ(outcome.Status, 0) << c.Args[0];
         EXPECT_EQ(outcome.Stdout, c.Stdout) << c.Args[0] << " " << c.Args.back();
+        EXPECT_EQ(ReadFile(Dir / "out.ans"), c.Output) << c.Args[0] << " " << c.Args.back();
     }
-    // The output named after "-" above.
-    EXPECT_EQ(ReadFile(Dir / "-q"), terminal);
+    // No option was taken for a file name.
+    EXPECT_EQ(ReadFile(Dir / "-u"), "@1F@dash");
+    EXPECT_FALSE(std::filesystem::exists(Dir / "-q"));
+    EXPECT_FALSE(std::filesystem::exists(Dir / "-w"));
+}
+
+// With POSIXLY_CORRECT set, the first path ends the options.
+TEST_F(Command, PosixlyCorrectEndsTheOptionsAtTheFirstPath)
+{
+    WriteFile(Dir / "in.txt", "@1F@\xdb");
+    Invocation call{{"-q", "in.txt", "-u"}};
+    call.Environment = {"POSIXLY_CORRECT=1"};
+    Outcome outcome = Run(call);
+    EXPECT_EQ(outcome.Status, 0);
+    EXPECT_EQ(outcome.Stderr, "");
+    EXPECT_EQ(ReadFile(Dir / "-u"), "\x1b[0;1;44m\xdb");
+
+    call.Args = {"in.txt", "out.ans", "-u"};
+    outcome = Run(call);
+    EXPECT_EQ(outcome.Status, 1);
+    EXPECT_EQ(outcome.Stderr, "at2ansi: extra operand '-u'\nTry 'at2ansi --help' for more information.\n");
+    EXPECT_FALSE(std::filesystem::exists(Dir / "out.ans"));
+}
+
+// A third path is refused before anything is opened: a shell's `*.txt`
+// that finds three files no longer writes the first over the second.
+TEST_F(Command, AThirdPathIsRefusedBeforeAnythingIsOpened)
+{
+    const std::string files[] = {"a.txt", "b.txt", "c.txt"};
+    for (const std::string& name : files)
+        WriteFile(Dir / name, "@1F@" + name);
+    const std::string refusal = "at2ansi: extra operand 'c.txt'\nTry 'at2ansi --help' for more information.\n";
+    Invocation globbed{{"-q"}};
+    globbed.Shell = "\"$@\" *.txt";
+    Outcome outcome = Run(globbed);
+    EXPECT_EQ(outcome.Status, 1);
+    EXPECT_EQ(outcome.Stderr, refusal);
+    EXPECT_EQ(outcome.Stdout, "");
+    for (const std::string& name : files)
+        EXPECT_EQ(ReadFile(Dir / name), "@1F@" + name) << name;
+
+    // The output is not even created, and an input that is missing is not
+    // what the message is about.
+    for (const char* first : {"a.txt", "missing.txt"}) {
+        outcome = Run({{first, "new.ans", "c.txt", "d.txt"}});
+        EXPECT_EQ(outcome.Status, 1) << first;
+        EXPECT_EQ(outcome.Stderr, refusal) << first;
+        EXPECT_FALSE(std::filesystem::exists(Dir / "new.ans")) << first;
+    }
+    EXPECT_EQ(Run({{"a.txt", "", ""}}).Stderr,
+              "at2ansi: extra operand ''\nTry 'at2ansi --help' for more information.\n");
 }
 
 TEST_F(Command, RefusesAnUnknownOptionBeforeOpeningAnything)
@@ -218,6 +290,9 @@ TEST_F(Command, RefusesAnUnknownOptionBeforeOpeningAnything)
     struct Case {
         std::string Option, Reason;
     };
+    // The C interface's message for the same width.
+    const std::string range = at2ansi_error_message(AT2ANSI_BAD_WIDTH);
+    EXPECT_EQ(range, "the width must be 1 to 1000 columns");
     // Long options are spelt in full; a message names what the user typed.
     const Case cases[] = {
         {"-x", "unknown option '-x'"},
@@ -232,12 +307,13 @@ TEST_F(Command, RefusesAnUnknownOptionBeforeOpeningAnything)
         {"--ver", "unknown option '--ver'"},
         {"--UTF8", "unknown option '--UTF8'"},
         {"--quiet=yes", "option '--quiet' takes no value, in '--quiet=yes'"},
-        // A screen is 1 to 1000 columns wide.
-        {"-w0", "invalid value '0' for option 'w' in '-w0'"},
-        {"--width=1001", "invalid value '1001' for option '--width'"},
-        {"--width=", "invalid value '' for option '--width'"},
-        {"-uw12a", "invalid value '12a' for option 'w' in '-uw12a'"},
-        {"--width=-5", "invalid value '-5' for option '--width'"},
+        // A screen is 1 to 1000 columns wide, as the message says.
+        {"-w0", "invalid value '0' for option 'w' in '-w0': " + range},
+        {"--width=1001", "invalid value '1001' for option '--width': " + range},
+        {"--width=", "invalid value '' for option '--width': " + range},
+        {"-uw12a", "invalid value '12a' for option 'w' in '-uw12a': " + range},
+        {"--width=-5", "invalid value '-5' for option '--width': " + range},
+        {"--width=01000", "invalid value '01000' for option '--width': " + range},
         {"--html=yes", "option '--html' takes no value, in '--html=yes'"},
     };
     for (const Case& c : cases) {
@@ -246,6 +322,61 @@ TEST_F(Command, RefusesAnUnknownOptionBeforeOpeningAnything)
         EXPECT_EQ(outcome.Stderr, "at2ansi: " + c.Reason + "\nTry 'at2ansi --help' for more information.\n");
         EXPECT_EQ(ReadFile(Dir / "out.ans"), "precious");
     }
+}
+
+// An option that does nothing with the others given says so, one line
+// each, and the run goes on as it would without it.
+TEST_F(Command, SaysWhichOptionsDoNothing)
+{
+    WriteFile(Dir / "in.txt", "@9F@\xdb@CLS@");
+    struct Case {
+        std::vector<std::string> Args, Without; // the same run without the idle options
+        std::string Warnings;
+    };
+    const std::string ice = "at2ansi: --ice does nothing without --html, -w, --vga or --sauce\n";
+    const Case cases[] = {
+        {{"--ice"}, {}, ice},
+        {{"-u", "--ice"}, {"-u"}, ice},
+        {{"--title=T"}, {}, "at2ansi: --title does nothing without --sauce or --html\n"},
+        {{"--author", "A", "--group=G", "-w80"}, {"-w80"},
+         "at2ansi: --author does nothing without --sauce or --html\n"
+         "at2ansi: --group does nothing without --sauce or --html\n"},
+        {{"--html", "-u"}, {"--html"}, "at2ansi: -u does nothing with --html\n"},
+        {{"--vga", "--utf8", "--html"}, {"--html"},
+         "at2ansi: -u does nothing with --html\nat2ansi: --vga does nothing with --html\n"},
+        // --info converts nothing, so nothing that shapes the conversion counts.
+        {{"--info", "-u", "--vga", "-w", "80", "--ice", "--sauce", "--title=T"}, {"--info"},
+         "at2ansi: -u does nothing with --info\nat2ansi: --vga does nothing with --info\n"
+         "at2ansi: -w does nothing with --info\nat2ansi: --ice does nothing with --info\n"
+         "at2ansi: --sauce does nothing with --info\nat2ansi: --title does nothing with --info\n"},
+        {{"--info", "--html"}, {"--info"}, "at2ansi: --html does nothing with --info\n"},
+        // Each of these does something.
+        {{"--ice", "--vga"}, {"--ice", "--vga"}, ""},
+        {{"--ice", "-w", "40"}, {"--ice", "-w", "40"}, ""},
+        {{"--ice", "--sauce"}, {"--ice", "--sauce"}, ""},
+        {{"--html", "--ice", "--title=T", "--author=A", "--group=G"},
+         {"--html", "--ice", "--title=T", "--author=A", "--group=G"}, ""},
+        {{"--sauce", "--title=T"}, {"--sauce", "--title=T"}, ""},
+        {{"-u", "--vga", "-w", "80"}, {"-u", "--vga", "-w", "80"}, ""},
+        {{"--info", "-q"}, {"--info", "-q"}, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> with = c.Args, without = c.Without;
+        with.push_back("in.txt");
+        without.push_back("in.txt");
+        Invocation dated{with, "/dev/null", "", false, {"SOURCE_DATE_EPOCH=0"}};
+        Outcome outcome = Run(dated);
+        dated.Args = without;
+        Outcome plain = Run(dated);
+        EXPECT_EQ(outcome.Status, 0) << c.Args[0];
+        EXPECT_EQ(outcome.Stderr, c.Warnings) << c.Args[0];
+        EXPECT_EQ(outcome.Stdout, plain.Stdout) << c.Args[0];
+        EXPECT_EQ(plain.Stderr, "") << c.Args[0];
+    }
+    // The run goes on, and ends as it would.
+    Outcome failed = Run({{"--ice", "missing.txt"}});
+    EXPECT_EQ(failed.Status, 1);
+    EXPECT_EQ(failed.Stderr, ice + "at2ansi: cannot open input 'missing.txt': No such file or directory\n");
 }
 
 TEST_F(Command, EachOptionThroughFilesAndPipes)

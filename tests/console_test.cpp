@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 namespace at2ansi::testing {
 namespace {
@@ -96,6 +97,32 @@ TEST_F(Console, QuietLeavesTheTerminalAloneButForTheBreakNotice)
     EXPECT_EQ(WaitForExit(run), 255);
     EXPECT_EQ(ReadFile(Dir / "out.ans"), "\x1b[0;1;44mquiet");
     EXPECT_EQ(run.Screen, "^C\r\n");
+}
+
+// Input typed on the terminal waits for the user, who is told how to end it;
+// a file or a pipe needs no word.
+TEST_F(Console, SaysHowToEndInputTypedOnTheTerminal)
+{
+    const std::string notice = "at2ansi: reading the screen from the terminal; end it with Ctrl-D\r\n";
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"-q", "-", "out.ans"}}) {
+        TerminalRun run = StartOnTerminal(args, Dir.Path, {.ErrorsOnTerminal = true, .InputFromTerminal = true});
+        ASSERT_TRUE(WaitForScreen(run, notice));
+        Type(run, "@1F@typed\n\x04");
+        EXPECT_EQ(WaitForExit(run), 0);
+        bool quiet = !args.empty();
+        EXPECT_EQ(run.Screen, (quiet ? "" : ClearAndTitle) + notice);
+        EXPECT_EQ(ReadFile(Dir / (quiet ? "out.ans" : ".stdout")), "\x1b[0;1;44mtyped\n");
+    }
+
+    WriteFile(Dir / "in.txt", "@1F@hello");
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"in.txt"}, {"-"}}) {
+        TerminalRun run = StartOnTerminal(args, Dir.Path, {.ErrorsOnTerminal = true});
+        FeedInput(run, "@1F@hello");
+        CloseInput(run);
+        EXPECT_EQ(WaitForExit(run), 0);
+        EXPECT_EQ(run.Screen, ClearAndTitle) << args[0];
+        EXPECT_EQ(ReadFile(Dir / ".stdout"), "\x1b[0;1;44mhello");
+    }
 }
 
 TEST_F(Console, HelpAndVersionLeaveTheTerminalAlone)

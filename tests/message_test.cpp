@@ -115,6 +115,8 @@ const std::vector<Case> Hostile = {
     {{"-\x9b"}, Refused("unknown option '-\\x9b'")},
     {{"-u\xc2\x9b" "2J"}, Refused("unknown option '\\xc2' in '-u\\xc2\\x9b2J'")},
     {{"--utf8=\x1b[2J\x1b[H"}, Refused("option '--utf8' takes no value, in '--utf8=\\x1b[2J\\x1b[H'")},
+    {{"a.txt", "b.txt", "x\x1b]2;pwned\x07\x9b" "2J"}, Refused("extra operand 'x\\x1b]2;pwned\\x07\\x9b2J'")},
+    {{"-w", "\x1b[2J"}, Refused("invalid value '\\x1b[2J' for option '-w': the width must be 1 to 1000 columns")},
 };
 
 TEST(Messages, HostileNamesAndOptionsShowAsPlainTextOnAnEightBitTerminal)

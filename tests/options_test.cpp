@@ -29,16 +29,17 @@ constexpr OptionRow TableWithValues[] = {
      [](CommandLine&, std::string_view value) {
          TakenWidth = value;
          return !value.empty() && value.find_first_not_of("0123456789") == value.npos;
-     }},
+     },
+     nullptr, "digits only"},
 };
 
 struct Parsed {
     std::string Refusal, Width;
     bool Utf8 = false;
-    std::string Input;
+    std::string Input, Output; // "(standard)" for none
 };
 
-Parsed Parse(std::vector<std::string> args)
+Parsed Parse(std::vector<std::string> args, OptionPlaces places = OptionPlaces::AmongPaths)
 {
     args.insert(args.begin(), "at2ansi");
     std::vector<char*> argv;
@@ -46,8 +47,60 @@ Parsed Parse(std::vector<std::string> args)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
     TakenWidth.clear();
-    CommandLine line = ParseCommandLine(static_cast<int>(args.size()), argv.data(), TableWithValues);
-    return {line.Refusal, TakenWidth, line.Options.Utf8, line.InputPath ? line.InputPath : ""};
+    CommandLine line = ParseCommandLine(static_cast<int>(args.size()), argv.data(), TableWithValues, places);
+    auto path = [](const char* given) { return given ? given : "(standard)"; };
+    return {line.Refusal, TakenWidth, line.Options.Utf8, path(line.InputPath), path(line.OutputPath)};
+}
+
+TEST(OptionParser, TakesOptionsAmongThePathsOrBeforeThemOnly)
+{
+    struct Case {
+        std::vector<std::string> Args;
+        std::string Input, Output;
+        bool Utf8;
+        OptionPlaces Places = OptionPlaces::AmongPaths;
+    };
+    const OptionPlaces before = OptionPlaces::BeforePaths;
+    const Case cases[] = {
+        {{"in.txt", "out.ans", "-u"}, "in.txt", "out.ans", true},
+        {{"in.txt", "-u", "out.ans"}, "in.txt", "out.ans", true},
+        {{"in.txt", "-w", "80", "out.ans"}, "in.txt", "out.ans", false},
+        {{"-", "-u"}, "(standard)", "(standard)", true},
+        {{"", "out.ans", "-u"}, "(standard)", "out.ans", true},
+        {{"in.txt", "--", "-u"}, "in.txt", "-u", false},
+        {{"--", "-u", "--"}, "-u", "--", false},
+        {{"-u", "in.txt", "-u"}, "in.txt", "-u", true, before},
+        {{"in.txt", "--"}, "in.txt", "--", false, before},
+        {{"-u", "--", "-u"}, "-u", "(standard)", true, before},
+    };
+    for (const Case& c : cases) {
+        Parsed parsed = Parse(c.Args, c.Places);
+        EXPECT_EQ(parsed.Refusal, "") << c.Args[0] << " " << c.Args[1];
+        EXPECT_EQ(parsed.Input, c.Input) << c.Args[0] << " " << c.Args[1];
+        EXPECT_EQ(parsed.Output, c.Output) << c.Args[0] << " " << c.Args[1];
+        EXPECT_EQ(parsed.Utf8, c.Utf8) << c.Args[0] << " " << c.Args[1];
+    }
+}
+
+TEST(OptionParser, RefusesAThirdPath)
+{
+    struct Case {
+        std::vector<std::string> Args;
+        std::string Refusal;
+        OptionPlaces Places = OptionPlaces::AmongPaths;
+    };
+    const Case cases[] = {
+        {{"a", "b", "c"}, "extra operand 'c'"},
+        {{"a", "b", "c", "d"}, "extra operand 'c'"},
+        {{"a", "-u", "b", "-", "-u"}, "extra operand '-'"},
+        {{"a", "b", "--", "-u"}, "extra operand '-u'"},
+        {{"a", "b", "\x1b[2J"}, "extra operand '\\x1b[2J'"},
+        {{"a", "b", "-u"}, "extra operand '-u'", OptionPlaces::BeforePaths},
+        // The first refusal on the line is the one given.
+        {{"a", "b", "c", "-x"}, "unknown option '-x'"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Parse(c.Args, c.Places).Refusal, c.Refusal) << c.Args.back();
 }
 
 TEST(OptionParser, TakesAValueInEachForm)
@@ -85,10 +138,10 @@ TEST(OptionParser, NamesTheUsersOwnSpellingWhenItRefuses)
         {{"--width"}, "option '--width' needs a value"},
         {{"-w"}, "option '-w' needs a value"},
         {{"-uw"}, "option 'w' in '-uw' needs a value"},
-        {{"--width="}, "invalid value '' for option '--width'"},
-        {{"--width", "-u"}, "invalid value '-u' for option '--width'"},
-        {{"-wide"}, "invalid value 'ide' for option 'w' in '-wide'"},
-        {{"-w", "\x1b[2J"}, "invalid value '\\x1b[2J' for option '-w'"},
+        {{"--width="}, "invalid value '' for option '--width': digits only"},
+        {{"--width", "-u"}, "invalid value '-u' for option '--width': digits only"},
+        {{"-wide"}, "invalid value 'ide' for option 'w' in '-wide': digits only"},
+        {{"-w", "\x1b[2J"}, "invalid value '\\x1b[2J' for option '-w': digits only"},
         {{"--utf8=yes"}, "option '--utf8' takes no value, in '--utf8=yes'"},
         {{"--wid=80"}, "unknown option '--wid=80'"},
         {{"--u"}, "unknown option '--u'"},

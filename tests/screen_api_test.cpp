@@ -17,6 +17,7 @@ extern "C" {
 }
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -89,10 +90,39 @@ int CollectC(void* context, const char* data, std::size_t size)
     return 0;
 }
 
+// A screen wider than the widest is refused, never narrowed, with one
+// message that says what is allowed.
+TEST(LaidOutForms, EveryInterfaceRefusesAScreenWiderThanAnyAlike)
+{
+    const std::string range = "the width must be 1 to 1000 columns";
+    EXPECT_EQ(at2ansi_error_message(AT2ANSI_BAD_WIDTH), range);
+    EXPECT_EQ(WidestScreen, AT2ANSI_WIDEST_SCREEN);
+    for (unsigned width : {unsigned{WidestScreen} + 1, 4294967295u}) {
+        for (bool html : {false, true}) {
+            at2ansi_converter* converter = nullptr;
+            EXPECT_EQ(at2ansi_open(html ? AT2ANSI_HTML : 0, width, &converter), AT2ANSI_BAD_WIDTH) << width;
+            EXPECT_EQ(converter, nullptr);
+            const Options options{.Html = html, .Width = width};
+            try {
+                Convert("x", options);
+                ADD_FAILURE() << "Convert took a width of " << width;
+            } catch (const std::invalid_argument& refusal) {
+                EXPECT_EQ(refusal.what(), range);
+            }
+            EXPECT_THROW(Converter{options}, std::invalid_argument) << width;
+        }
+    }
+    at2ansi_converter* widest = nullptr;
+    EXPECT_EQ(at2ansi_open(0, WidestScreen, &widest), AT2ANSI_OK);
+    at2ansi_free(widest);
+    const std::string row(WidestScreen, 'x');
+    EXPECT_EQ(Convert(row, {.Width = WidestScreen}), row + "\r\n");
+}
+
 TEST(LaidOutForms, TheCInterfaceTakesTheFlagsAndAWidth)
 {
     at2ansi_converter* converter = nullptr;
-    EXPECT_EQ(at2ansi_open(AT2ANSI_HTML, 1001, &converter), AT2ANSI_BAD_ARGUMENT);
+    EXPECT_EQ(at2ansi_open(AT2ANSI_HTML, 1001, &converter), AT2ANSI_BAD_WIDTH);
     EXPECT_EQ(converter, nullptr);
     EXPECT_EQ(at2ansi_open(64u, 80, &converter), AT2ANSI_BAD_ARGUMENT);
     EXPECT_EQ(at2ansi_open(0, 80, nullptr), AT2ANSI_NULL_ARGUMENT);

@@ -35,7 +35,7 @@ int main(int argc, char** argv)
 {
     int width = argc > 1 ? std::atoi(argv[1]) : at2ansi::DefaultWidth;
     if (width < 1 || width > at2ansi::WidestScreen) {
-        std::fprintf(stderr, "screen_grid: width must be 1 to %d\n", at2ansi::WidestScreen);
+        std::fprintf(stderr, "screen_grid: %s\n", at2ansi::WidthRange);
         return 1;
     }
     std::string text(std::istreambuf_iterator<char>(std::cin), {});

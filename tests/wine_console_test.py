@@ -2,15 +2,18 @@
 """wine_console_test.py WINDOWS_EXE: runs the Windows build under Wine on a
 pseudo-terminal, where Wine gives it a real console, and checks what the
 console shows: the screen cleared with the cursor home and the title line,
-and Ctrl-C ending a run that waits for its input with status 255."""
+the word on how to end input typed there, and Ctrl-C ending a run that
+waits for its input with status 255."""
 import os
 import pty
+import re
 import select
 import sys
 import tempfile
 import time
 
 TITLE = b"                Nimbrel @-CODE to Ansi converter version 1.3"
+TYPING = b"at2ansi: reading the screen from the terminal; end it with Ctrl-Z and Enter"
 WINE = next((p for p in ("/usr/lib/wine/wine64", "/usr/bin/wine64", "/usr/bin/wine") if os.path.exists(p)), "wine")
 
 
@@ -22,10 +25,16 @@ def start(args):
     return pid, terminal
 
 
+def shown(screen):
+    """The text of what Wine drew, which moves the cursor over each space."""
+    text = re.sub(rb"\x1b\[(\d*)C", lambda move: b" " * int(move.group(1) or 1), screen)
+    return re.sub(rb"\x1b\[[0-9;?]*[A-Za-z]", b"", text)
+
+
 def read_until(terminal, screen, wanted, seconds=60):
     """Reads what the terminal shows until `wanted` appears, or the time is up."""
     deadline = time.time() + seconds
-    while wanted not in screen and time.time() < deadline:
+    while wanted not in shown(screen) and time.time() < deadline:
         ready, _, _ = select.select([terminal], [], [], 0.2)
         if ready:
             try:
@@ -72,9 +81,11 @@ def main():
     check("the screen is cleared and the cursor put home before the title",
           screen.count(b"\x1b[K") >= 24 and home >= 0)
     check("the title stays out of the converted text", open("out.ans", "rb").read() == b"\x1b[0;1;44mhello")
+    check("input from a file comes with no word on how to end it", TYPING not in shown(screen))
 
     pid, terminal = start([exe, "-", "typed.ans"])
-    screen = read_until(terminal, b"", TITLE)
+    screen = read_until(terminal, b"", TYPING)
+    check("input typed on the console comes with how to end it", TYPING in shown(screen))
     time.sleep(1)  # let the console settle before the key
     os.write(terminal, b"\x03")
     status, screen = finish(pid, terminal, screen)

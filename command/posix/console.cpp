@@ -66,4 +66,14 @@ void CloseConsole(Console& console)
     console.Descriptor = -1;
 }
 
+bool StandardInputIsTerminal()
+{
+    return isatty(STDIN_FILENO) == 1;
+}
+
+const char* EndOfTypingKeys()
+{
+    return "Ctrl-D";
+}
+
 } // namespace at2ansi

@@ -57,4 +57,17 @@ void CloseConsole(Console& console)
     console.Handle = nullptr;
 }
 
+// A console's input, not NUL, which is a character device too.
+bool StandardInputIsTerminal()
+{
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+}
+
+// The console ends what is typed at a Ctrl-Z that starts a line.
+const char* EndOfTypingKeys()
+{
+    return "Ctrl-Z and Enter";
+}
+
 } // namespace at2ansi

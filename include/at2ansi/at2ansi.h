@@ -33,11 +33,12 @@ extern "C" {
 #define AT2ANSI_NO_ROOM 2      /* the buffer is smaller than at2ansi_bound says */
 #define AT2ANSI_SINK_STOPPED 3 /* the sink returned non-zero */
 #define AT2ANSI_NULL_ARGUMENT 4 /* a converter, sink, buffer or `written` that must be given is NULL */
-#define AT2ANSI_BAD_ARGUMENT 5  /* a flag or a width that this version does not know */
+#define AT2ANSI_BAD_ARGUMENT 5  /* a flag that this version does not know, flags that do not go together, or a date that is not CCYYMMDD */
 #define AT2ANSI_NO_SAUCE 6      /* the bytes end with no SAUCE record */
 #define AT2ANSI_BAD_STRUCT 7    /* a struct's struct_size is not one this library knows */
 #define AT2ANSI_TOO_LONG 8      /* a SAUCE title, author or group longer than its field */
 #define AT2ANSI_NOT_CP437 9     /* a SAUCE text with a character that code page 437 lacks */
+#define AT2ANSI_BAD_WIDTH 10    /* a width above AT2ANSI_WIDEST_SCREEN */
 
 /* Flags for at2ansi_new, to be or-ed together; 0 asks for the text that ANSI
  * terminals, viewers and art tools read. */
@@ -89,12 +90,13 @@ AT2ANSI_API const char* at2ansi_error_message(int error);
 AT2ANSI_API at2ansi_converter* at2ansi_new(unsigned flags);
 
 /* Makes a new converter into `*converter`, which stays NULL on an error. A
- * `width` of 1 to 1000 lays the text out on a screen that wide and writes it
- * row by row for terminals (with AT2ANSI_VGA every row full width in its own
- * colours, blank rows too), or as the page of AT2ANSI_HTML; 0 lays nothing
- * out but for AT2ANSI_HTML. Returns AT2ANSI_BAD_ARGUMENT for a flag or a
- * width that this version does not know, and for AT2ANSI_SAUCE with
- * AT2ANSI_UTF8, AT2ANSI_VGA or AT2ANSI_HTML. */
+ * `width` of 1 to AT2ANSI_WIDEST_SCREEN (1000) lays the text out on a screen
+ * that wide and writes it row by row for terminals (with AT2ANSI_VGA every
+ * row full width in its own colours, blank rows too), or as the page of
+ * AT2ANSI_HTML; 0 lays nothing out but for AT2ANSI_HTML. Returns
+ * AT2ANSI_BAD_WIDTH for a wider screen, whose message names the range, and
+ * AT2ANSI_BAD_ARGUMENT for a flag that this version does not know and for
+ * AT2ANSI_SAUCE with AT2ANSI_UTF8, AT2ANSI_VGA or AT2ANSI_HTML. */
 AT2ANSI_API int at2ansi_open(unsigned flags, unsigned width, at2ansi_converter** converter);
 
 /* Titles the pages of an AT2ANSI_HTML converter, "screen" until then, from

@@ -16,9 +16,10 @@
 //   converter.ConvertPiece(piece, [&](std::string_view text) { socket.Send(text); });
 //
 // Nothing here throws but std::bad_alloc, when a std::string cannot grow,
-// std::invalid_argument, for options that ask for a SAUCE record that
-// cannot be written (see AppendSauce), and whatever a caller's sink throws,
-// which passes through unchanged.
+// std::invalid_argument, when Convert or a Converter is asked for a screen
+// wider than WidestScreen or for a SAUCE record that cannot be written (see
+// AppendSauce), and whatever a caller's sink throws, which passes through
+// unchanged.
 #pragma once
 
 #include <at2ansi/config.h>
@@ -36,6 +37,9 @@ inline constexpr int VersionMajor = AT2ANSI_VERSION_MAJOR;
 inline constexpr int VersionMinor = AT2ANSI_VERSION_MINOR;
 inline constexpr int VersionPatch = AT2ANSI_VERSION_PATCH;
 inline constexpr std::string_view Version = AT2ANSI_VERSION_STRING;
+
+// The widest screen a text is laid out on, in columns.
+inline constexpr int WidestScreen = AT2ANSI_WIDEST_SCREEN;
 
 // How the converted text is written. By default it is what ANSI terminals,
 // viewers and art tools read: the text's bytes as they are, its codes as the
@@ -59,10 +63,11 @@ struct Options {
     // its background instead of blinking.
     bool Ice = false;
     // Non-zero: the text laid out on a screen this many columns wide, 1 to
-    // 1000 (more counts as 1000), and written for terminals row by row, each
-    // row with its colours and ended by a reset and a line break. Utf8 and
-    // Vga say how the characters and the colours are written; with Vga every
-    // row is written full width, blank rows too, in its own colours.
+    // WidestScreen (a wider one is refused), and written for terminals row
+    // by row, each row with its colours and ended by a reset and a line
+    // break. Utf8 and Vga say how the characters and the colours are
+    // written; with Vga every row is written full width, blank rows too, in
+    // its own colours.
     unsigned Width = 0;
     // The title of a web page, in UTF-8; null for "screen". With
     // AppendSauce, the SAUCE record's title instead. Read when the converter
@@ -95,7 +100,8 @@ namespace detail {
 AT2ANSI_API std::string Convert(std::string_view text, const Options& options, std::size_t optionsSize);
 } // namespace detail
 
-// Converts a whole text in memory.
+// Converts a whole text in memory. Throws std::invalid_argument, saying
+// what is allowed, for a Width above WidestScreen.
 inline std::string Convert(std::string_view text, const Options& options = {})
 {
     return detail::Convert(text, options, sizeof(Options));
@@ -107,6 +113,8 @@ inline std::string Convert(std::string_view text, const Options& options = {})
 // it can be moved, not copied.
 class Converter {
 public:
+    // Throws std::invalid_argument, saying what is allowed, for a Width above
+    // WidestScreen.
     explicit Converter(const Options& options = {}) : Converter(options, sizeof(Options)) {}
     AT2ANSI_API ~Converter();
     AT2ANSI_API Converter(Converter&& other) noexcept;

@@ -49,11 +49,14 @@ namespace {
 static_assert(std::is_trivially_copyable_v<Options>);
 
 // The options as the program that made them knows them: fields past
-// `size`, added since it was built, keep their defaults.
+// `size`, added since it was built, keep their defaults. A screen wider
+// than any is refused.
 Options OptionsOfSize(const Options& options, std::size_t size)
 {
     Options known;
     std::memcpy(static_cast<void*>(&known), &options, std::min(size, sizeof known));
+    if (known.Width > WidestScreen)
+        throw std::invalid_argument(WidthRange);
     return known;
 }
 

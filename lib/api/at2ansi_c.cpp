@@ -223,7 +223,7 @@ const char* at2ansi_error_message(int error)
     case AT2ANSI_NULL_ARGUMENT:
         return "a required argument is NULL";
     case AT2ANSI_BAD_ARGUMENT:
-        return "a flag or a width that this version does not know";
+        return "a flag that this version does not know, flags that do not go together, or a date that is not CCYYMMDD";
     case AT2ANSI_NO_SAUCE:
         return "no SAUCE record";
     case AT2ANSI_BAD_STRUCT:
@@ -232,6 +232,8 @@ const char* at2ansi_error_message(int error)
         return "a SAUCE title longer than 35 characters, or an author or group longer than 20";
     case AT2ANSI_NOT_CP437:
         return "a SAUCE text with a character that code page 437 lacks, or a control character";
+    case AT2ANSI_BAD_WIDTH:
+        return at2ansi::WidthRange;
     default:
         return "unknown error";
     }
@@ -251,8 +253,10 @@ int at2ansi_open(unsigned flags, unsigned width, at2ansi_converter** converter)
     if (!converter)
         return AT2ANSI_NULL_ARGUMENT;
     *converter = nullptr;
-    if ((flags & ~KnownFlags) != 0 || width > at2ansi::WidestScreen)
+    if ((flags & ~KnownFlags) != 0)
         return AT2ANSI_BAD_ARGUMENT;
+    if (width > at2ansi::WidestScreen)
+        return AT2ANSI_BAD_WIDTH;
     const at2ansi::Options options = OptionsOf(flags, width);
     return Guarded([&] {
         std::unique_ptr<at2ansi::RecordEnding> ending;

@@ -204,8 +204,8 @@ std::optional<SauceWidth> WidthOf(const Sauce& record)
         return std::nullopt;
     if (record.TInfo1 == 0)
         return SauceWidth{};
-    if (record.TInfo1 > WidestSauceScreen)
-        return SauceWidth{WidestSauceScreen, true};
+    if (record.TInfo1 > WidestScreen)
+        return SauceWidth{WidestScreen, true};
     return SauceWidth{record.TInfo1, false};
 }
 

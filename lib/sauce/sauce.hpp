@@ -20,16 +20,14 @@ inline constexpr std::uint8_t SauceCharacterData = 1;
 inline constexpr std::uint8_t SauceAnsiFile = 1;
 inline constexpr std::uint8_t SauceIceColours = 1;
 
-// The widest screen a record may ask for; wider ones are taken as this.
-inline constexpr int WidestSauceScreen = 1000;
-
 struct SauceWidth {
     int Columns = 80;
-    bool Narrowed = false; // the record asked for more than WidestSauceScreen
+    bool Narrowed = false; // the record asked for more than WidestScreen
 };
 
 // The width a record gives a character screen (data type character, file
-// type ASCII, ANSi or ANSiMation), 0 meaning 80; none for other kinds.
+// type ASCII, ANSi or ANSiMation), 0 meaning 80 and a width above
+// WidestScreen taken as that; none for other kinds.
 std::optional<SauceWidth> WidthOf(const Sauce& record);
 
 // Text of the record in UTF-8, each byte as the character that -u writes

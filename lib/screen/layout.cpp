@@ -142,7 +142,7 @@ LayoutChoices ChoicesOf(const Options& options)
 {
     LayoutChoices choices;
     choices.Form = options.Html ? LayoutForm::HtmlPage : LayoutForm::TerminalRows;
-    choices.Width = options.Width == 0 ? DefaultWidth : static_cast<int>(std::min(options.Width, unsigned{WidestScreen}));
+    choices.Width = options.Width == 0 ? DefaultWidth : static_cast<int>(options.Width); // the front ends refuse wider
     choices.Style = {options.Utf8, options.Vga, options.Ice};
     return choices;
 }

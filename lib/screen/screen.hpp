@@ -8,6 +8,8 @@
 
 #include "../conversion/colour_sequence.hpp"
 
+#include <at2ansi/at2ansi.hpp>
+
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +20,9 @@ namespace at2ansi {
 
 inline constexpr int WindowRows = 25;
 inline constexpr int DefaultWidth = 80;
-inline constexpr int WidestScreen = 1000;
+
+// What a width that no screen has is refused with, in every interface alike.
+inline constexpr char WidthRange[] = "the width must be 1 to " AT2ANSI_STRINGIFY(AT2ANSI_WIDEST_SCREEN) " columns";
 
 struct Cell {
     unsigned char Char;     // its code page 437 character

@@ -117,6 +117,7 @@ describe('errors', () => {
     const wasm = Buffer.from(wasmBase64, 'base64');
     for (const message of [RefusedWidth, RefusedOption])
       assert.ok(message.startsWith('at2ansi: ') && wasm.includes(message.slice('at2ansi: '.length)), message);
+    assert.match(RefusedWidth, /1 to 1000 columns/);
   });
   const cases = [
     ['an unknown option', () => convert('x', { colour: true }), RefusedOption],
