@@ -183,20 +183,46 @@ char* OpenRun(const Cell& cell, bool ice, const TagTable& tags, char* out)
     return out + tag.Length;
 }
 
+// Hands `put` the page's start, piece by piece, for writing it and for
+// measuring it alike.
+template <typename Put>
+void PageStartPieces(std::string_view title, const PageCredits& credits, Put put)
+{
+    put(PageHead);
+    put(title);
+    put("</title>\n");
+    if (!credits.Author.empty()) {
+        put("<meta name=\"author\" content=\"");
+        put(credits.Author);
+        put("\">\n");
+    }
+    put(PageStyle);
+    put(PageBody);
+    if (!credits.Font.empty()) {
+        put(" data-font=\"");
+        put(credits.Font);
+        put("\"");
+    }
+    put(">");
+}
+
 } // namespace
 
 void WritePageStart(OutputStream& output, std::string_view title, const PageCredits& credits)
 {
-    Write(output, PageHead);
-    Write(output, title);
-    Write(output, "</title>\n");
-    if (!credits.Author.empty())
-        Write(output, "<meta name=\"author\" content=\"" + credits.Author + "\">\n");
-    Write(output, PageStyle);
-    Write(output, PageBody);
-    if (!credits.Font.empty())
-        Write(output, " data-font=\"" + credits.Font + "\"");
-    Write(output, ">");
+    PageStartPieces(title, credits, [&output](std::string_view piece) { Write(output, piece); });
+}
+
+std::size_t PageStartRoom(std::string_view title, const PageCredits& credits)
+{
+    std::size_t room = 0;
+    PageStartPieces(title, credits, [&room](std::string_view piece) { room += piece.size(); });
+    return room;
+}
+
+std::size_t PageEndRoom()
+{
+    return PageEnd.size();
 }
 
 std::size_t FormatHtmlRow(const Cell* cells, int width, bool ice, char* out)

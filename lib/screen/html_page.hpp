@@ -31,6 +31,11 @@ struct PageCredits {
 // page's title.
 void WritePageStart(OutputStream& output, std::string_view title, const PageCredits& credits = {});
 
+// What WritePageStart writes with this title and these credits, and what
+// WritePageEnd writes: the page's frame, which the rows come within.
+std::size_t PageStartRoom(std::string_view title, const PageCredits& credits);
+std::size_t PageEndRoom();
+
 // The most a row of `width` cells may take.
 constexpr std::size_t HtmlRowRoom(int width)
 {
