@@ -83,8 +83,10 @@ AT2ANSI_API int at2ansi_open(unsigned flags, unsigned width, at2ansi_converter**
 /* Titles the pages of an AT2ANSI_HTML converter, "screen" until then, from
  * the next text on: call it before a text's first piece and before
  * at2ansi_bound, which counts the title. `title` is UTF-8, of any length;
- * markup in it is shown as text. Other converters make no page, and take
- * it without effect. */
+ * markup in it is shown as text, and control characters, non-characters and
+ * bytes that are not UTF-8 as U+FFFD. A blank title (empty, or white space
+ * alone) stands for "screen". Other converters make no page, and take it
+ * without effect. */
 AT2ANSI_API int at2ansi_set_title(at2ansi_converter* converter, const char* title);
 
 /* Frees the converter; NULL is allowed. */

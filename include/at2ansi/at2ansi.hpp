@@ -59,8 +59,10 @@ struct Options {
     // row with its colours and ended by a reset and a line break. Utf8 and
     // Vga say how the characters and the colours are written.
     unsigned Width = 0;
-    // The title of a web page, in UTF-8; null for "screen". Read when the
-    // converter is made.
+    // The title of a web page, in UTF-8, as a C string, which ends at its
+    // first NUL; null, empty or white space alone for "screen". Control
+    // characters, non-characters and bytes that are not UTF-8 show as
+    // U+FFFD. Read when the converter is made.
     const char* Title = nullptr;
 };
 

@@ -85,6 +85,7 @@ std::string PageTitle(std::string_view title)
     for (std::size_t at = 0; at < title.size();) {
         unsigned char c = static_cast<unsigned char>(title[at]);
         std::size_t length = Utf8Length(title.substr(at));
+        char32_t character = length == 0 ? 0 : Utf8Character(title.substr(at), length);
         if (c == '<')
             text += "&lt;";
         else if (c == '>')
@@ -93,13 +94,23 @@ std::string PageTitle(std::string_view title)
             text += "&amp;";
         else if (c == '"')
             text += "&quot;";
-        else if (length == 0 || c < 32 || c == 127)
+        else if (length == 0 || IsControl(character) || IsNonCharacter(character))
             text += "\xEF\xBF\xBD";
         else
             text.append(title, at, length);
         at += length == 0 ? 1 : length;
     }
     return text;
+}
+
+bool IsBlankTitle(std::string_view title)
+{
+    return title.find_first_not_of(" \t\n\f\r") == std::string_view::npos;
+}
+
+std::string PageTitleOf(std::string_view name)
+{
+    return PageTitle(IsBlankTitle(name) ? DefaultPageTitle : name);
 }
 
 namespace {
