@@ -29,8 +29,9 @@ export interface Options {
    */
   html?: boolean;
   /**
-   * The title of the `html` page, "screen" when left out, such as the
-   * screen's file name; markup in it shows as text.
+   * The title of the `html` page, "screen" when left out or blank, such as
+   * the screen's file name; markup in it shows as text, control characters
+   * and non-characters as U+FFFD. A title with a NUL throws a `RangeError`.
    */
   title?: string;
   /**

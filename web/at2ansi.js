@@ -59,6 +59,8 @@ function ChoicesOf(options = {}) {
     if (name === 'title') {
       if (value !== undefined && typeof value !== 'string')
         Fail("the option 'title' must be a string");
+      if (value?.includes('\0'))
+        throw new RangeError("at2ansi: the option 'title' must not hold a NUL, which ends a title in C");
       title = value;
       continue;
     }
