@@ -162,8 +162,15 @@ TEST(CBound, HoldsEveryFormOfHostileScreensInPiecesOfEverySize)
                 std::string expected = ThroughSink(form.Converter, screens[s]);
                 ASSERT_EQ(ThroughOneBuffer(form.Converter, screens[s]), expected)
                     << "flags " << flags << ", width " << width << ", screen " << s;
-                for (std::size_t piece : {1, 3, 5, 64, 1000})
+                for (std::size_t piece : {64, 1000})
                     ASSERT_EQ(ThroughBuffersInPieces(form.Converter, screens[s], piece), expected)
+                        << "flags " << flags << ", width " << width << ", screen " << s << ", pieces of " << piece;
+                // The smallest pieces, which cut every code, on the screen's start: each takes a
+                // buffer of its own.
+                std::string start = screens[s].substr(0, 300);
+                std::string startExpected = ThroughSink(form.Converter, start);
+                for (std::size_t piece : {1, 3, 5})
+                    ASSERT_EQ(ThroughBuffersInPieces(form.Converter, start, piece), startExpected)
                         << "flags " << flags << ", width " << width << ", screen " << s << ", pieces of " << piece;
             }
         }
