@@ -184,7 +184,7 @@ TEST(CBound, CountsTheTitleGivenBeforeIt)
     std::size_t untitled = at2ansi_bound(page.Converter, 2);
     std::string title(1000, '"');
     ASSERT_EQ(at2ansi_set_title(page.Converter, title.c_str()), AT2ANSI_OK);
-    EXPECT_EQ(at2ansi_bound(page.Converter, 2), untitled - std::string_view("screen").size() + 6 * title.size());
+    EXPECT_EQ(at2ansi_bound(page.Converter, 2), untitled - DefaultPageTitle.size() + 6 * title.size());
     // A buffer of the bound before the title is refused before anything is written.
     GuardedBuffer buffer(untitled);
     std::size_t written = 1;
