@@ -48,7 +48,7 @@ void ShapeLayout(const Sauce* record, const GivenFields& given, int width, Optio
     const Sauce none;
     const Sauce& fields = record ? *record : none;
     std::string named = Utf8Field(given.Title, fields.Title);
-    if (!named.empty())
+    if (!IsBlankTitle(named))
         title = named;
     options.Title = title.c_str();
     std::string author = Utf8Field(given.Author, fields.Author);

@@ -22,7 +22,8 @@ bool TakeSauceRequest(const CommandLine& line, GivenFields& fields, std::string&
 
 // What a record and the fields given make of a laid-out screen: the width
 // where -w gives none, the iCE flag, and a page's title (the file name
-// `title` holds without one), author and font. `options.Title` is then
+// `title` holds where none is given or the one given is blank), author and
+// font. `options.Title` is then
 // `title`.
 void ShapeLayout(const Sauce* record, const GivenFields& given, int width, Options& options, std::string& title,
                  PageCredits& credits);

@@ -8,19 +8,6 @@ namespace at2ansi {
 
 namespace {
 
-unsigned char Byte(std::string_view text, std::size_t at)
-{
-    return static_cast<unsigned char>(text[at]);
-}
-
-bool IsControl(std::string_view character)
-{
-    unsigned lead = Byte(character, 0);
-    if (character.size() == 1)
-        return lead < 0x20 || lead == 0x7f;
-    return lead == 0xc2 && Byte(character, 1) < 0xa0; // U+0080 to U+009F
-}
-
 void AppendEscaped(std::string& visible, std::string_view bytes)
 {
     for (char c : bytes) {
@@ -44,7 +31,7 @@ std::string VisibleText(std::string_view text)
             continue;
         }
         std::string_view character = text.substr(0, length);
-        if (IsControl(character))
+        if (IsControl(Utf8Character(character, length)))
             AppendEscaped(visible, character);
         else
             visible += character;

@@ -30,9 +30,10 @@ export interface Options {
    */
   html?: boolean;
   /**
-   * The title of the `html` page, "screen" when left out, such as the
-   * screen's file name; markup in it shows as text. With `sauce`, the
-   * record's title instead.
+   * The title of the `html` page, "screen" when left out or blank, such as
+   * the screen's file name; markup in it shows as text, control characters
+   * and non-characters as U+FFFD. With `sauce`, the record's title instead.
+   * A title (or author, group or date) with a NUL throws a `RangeError`.
    */
   title?: string;
   /**

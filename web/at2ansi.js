@@ -107,6 +107,8 @@ function ChoicesOf(options = {}) {
     if (Object.hasOwn(TextOptions, name)) {
       if (value !== undefined && typeof value !== 'string')
         Fail(`the option '${name}' must be a string`);
+      if (value?.includes('\0'))
+        throw new RangeError(`at2ansi: the option '${name}' must not hold a NUL, which ends a text in C`);
       if (value !== undefined)
         texts.push([TextOptions[name], value]);
       continue;

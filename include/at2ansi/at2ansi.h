@@ -30,7 +30,7 @@ extern "C" {
 /* What the functions return: 0 for success, or one of these. */
 #define AT2ANSI_OK 0
 #define AT2ANSI_NO_MEMORY 1    /* memory ran out */
-#define AT2ANSI_NO_ROOM 2      /* the buffer is smaller than at2ansi_bound says */
+#define AT2ANSI_NO_ROOM 2      /* the buffer is smaller than at2ansi_bound says, or than the text needs */
 #define AT2ANSI_SINK_STOPPED 3 /* the sink returned non-zero */
 #define AT2ANSI_NULL_ARGUMENT 4 /* a converter, sink, buffer or `written` that must be given is NULL */
 #define AT2ANSI_BAD_ARGUMENT 5  /* a flag that this version does not know, flags that do not go together, or a date that is not CCYYMMDD */
@@ -100,10 +100,13 @@ AT2ANSI_API at2ansi_converter* at2ansi_new(unsigned flags);
 AT2ANSI_API int at2ansi_open(unsigned flags, unsigned width, at2ansi_converter** converter);
 
 /* Titles the pages of an AT2ANSI_HTML converter, "screen" until then, from
- * the next text on: call it before a text's first piece. `title` is UTF-8;
- * markup in it is shown as text. An AT2ANSI_SAUCE converter takes it as
- * its records' title, as at2ansi_set_author takes an author. Other
- * converters make no page, and take it without effect. */
+ * the next text on: call it before a text's first piece and before
+ * at2ansi_bound, which counts the title. `title` is UTF-8, of any length;
+ * markup in it is shown as text, and control characters, non-characters and
+ * bytes that are not UTF-8 as U+FFFD. A blank title (empty, or white space
+ * alone) stands for "screen". An AT2ANSI_SAUCE converter takes it as its
+ * records' title, as at2ansi_set_author takes an author. Other converters
+ * make no page, and take it without effect. */
 AT2ANSI_API int at2ansi_set_title(at2ansi_converter* converter, const char* title);
 
 /* The author and the group of an AT2ANSI_SAUCE converter's records, which
@@ -138,17 +141,21 @@ AT2ANSI_API int at2ansi_finish(at2ansi_converter* converter, at2ansi_sink sink, 
  * write: by default 14 bytes for every four characters, counting up to four
  * held back from the last piece, and 14 for finishing, which converts what
  * was held back; more under the flags, whose sequences are longer and which
- * add a start and an end. With `size` 0 it is what finishing alone can write.
- * Of a buffer of this size, what converting leaves has room to finish. The
- * result is SIZE_MAX when it does not fit in a size_t, and 0 for a NULL
- * converter. */
+ * add a start and an end. A laid-out screen counts the rows a piece can end
+ * and their cells, and for a page the page's start, until it is written,
+ * with its title, and its end: give the title before asking. With `size` 0
+ * it is what finishing alone can write. Of a buffer of this size, what
+ * converting leaves has room to finish. The result is SIZE_MAX when it does
+ * not fit in a size_t, and 0 for a NULL converter. */
 AT2ANSI_API size_t at2ansi_bound(const at2ansi_converter* converter, size_t size);
 
 /* The same as at2ansi_convert and at2ansi_finish, writing into `buffer` and
  * setting `*written` to the number of bytes written. A `capacity` below
  * at2ansi_bound(converter, size), or for finishing below
  * at2ansi_bound(converter, 0), is refused with AT2ANSI_NO_ROOM before
- * anything is converted. */
+ * anything is converted. Nothing is ever written past `capacity`: should the
+ * text need more after all, the call returns AT2ANSI_NO_ROOM too. On any
+ * error `*written` is 0 and the converter is left as it was. */
 AT2ANSI_API int at2ansi_convert_into(at2ansi_converter* converter, const char* piece, size_t size,
                                      char* buffer, size_t capacity, size_t* written);
 AT2ANSI_API int at2ansi_finish_into(at2ansi_converter* converter, char* buffer, size_t capacity,

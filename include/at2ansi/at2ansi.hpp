@@ -69,9 +69,11 @@ struct Options {
     // written; with Vga every row is written full width, blank rows too, in
     // its own colours.
     unsigned Width = 0;
-    // The title of a web page, in UTF-8; null for "screen". With
-    // AppendSauce, the SAUCE record's title instead. Read when the converter
-    // is made, as are the fields below.
+    // The title of a web page, in UTF-8, as a C string, which ends at its
+    // first NUL; null, empty or white space alone for "screen". Control
+    // characters, non-characters and bytes that are not UTF-8 show as
+    // U+FFFD. With AppendSauce, the SAUCE record's title instead. Read when
+    // the converter is made, as are the fields below.
     const char* Title = nullptr;
     // Ends each text with a Ctrl-Z and a SAUCE record (the command's
     // --sauce): the input's own, comments and all, or a new one dated Date,

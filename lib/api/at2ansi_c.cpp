@@ -5,6 +5,7 @@
 
 #include "../pipeline/pipeline.hpp"
 #include "../sauce/record_ending.hpp"
+#include "buffer_sink.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -46,18 +47,6 @@ struct CSink {
     }
 };
 
-// Writes into a buffer that at2ansi_bound has shown to be large enough.
-struct BufferSink {
-    char* Buffer;
-    std::size_t* Written;
-
-    void operator()(const char* data, std::size_t size) const
-    {
-        std::memcpy(Buffer + *Written, data, size);
-        *Written += size;
-    }
-};
-
 // Runs `work`, which may return an error code of its own.
 template <typename Work>
 int Guarded(Work work) noexcept
@@ -71,9 +60,24 @@ int Guarded(Work work) noexcept
         }
     } catch (const SinkStopped&) {
         return AT2ANSI_SINK_STOPPED;
+    } catch (const at2ansi::NoRoom&) {
+        return AT2ANSI_NO_ROOM;
     } catch (const std::bad_alloc&) {
         return AT2ANSI_NO_MEMORY;
     }
+}
+
+// Converts into the caller's buffer. Should it fall short after all, or
+// anything else fail, the converter is left as it was, and what was written
+// does not count.
+template <typename Work>
+int IntoBuffer(char* buffer, std::size_t capacity, std::size_t* written, Work work) noexcept
+{
+    at2ansi::BufferSink to{buffer, capacity, written};
+    int error = Guarded([&] { work(at2ansi::SinkOf(to)); });
+    if (error != AT2ANSI_OK)
+        *written = 0;
+    return error;
 }
 
 // A NULL pointer stands for no bytes only where there are none.
@@ -128,22 +132,75 @@ std::string JsonOf(const at2ansi_sauce* sauce)
     return at2ansi::SauceJson(&record);
 }
 
-// The most a laid-out piece of `size` bytes can turn into. Each byte writes
-// at most one cell, or starts a row; a clear after a cursor move writes up
-// to a window of rows for two bytes and a half. Every row takes its cells
-// and the end of a row, and every cell written may open and close a run of
-// colours; rows and cells written before the call may go out with it too.
-std::size_t LayoutBound(const at2ansi::Options& options, std::size_t size)
+// Adds and multiplies sizes, SIZE_MAX standing for any that a size_t cannot hold.
+constexpr std::size_t Plus(std::size_t a, std::size_t b)
 {
-    const at2ansi::LayoutChoices choices = at2ansi::ChoicesOf(options);
-    const std::size_t width = static_cast<std::size_t>(choices.Width);
-    const std::size_t window = at2ansi::WindowRows * width;
-    const std::size_t perCell = at2ansi::TerminalRowRoom(1);
-    const std::size_t pageFrame = 4096;
-    if (size > SIZE_MAX / 8 / (width + perCell) - window)
-        return SIZE_MAX;
-    std::size_t rows = 3 * size + at2ansi::WindowRows;
-    return rows * (width + perCell) + (size + window) * perCell + pageFrame;
+    return a > SIZE_MAX - b ? SIZE_MAX : a + b;
+}
+
+constexpr std::size_t Times(std::size_t a, std::size_t b)
+{
+    return b != 0 && a > SIZE_MAX / b ? SIZE_MAX : a * b;
+}
+
+// The most a row of `width` cells takes in the form.
+constexpr std::size_t RowRoom(at2ansi::LayoutForm form, int width)
+{
+    return form == at2ansi::LayoutForm::HtmlPage ? at2ansi::HtmlRowRoom(width) : at2ansi::TerminalRowRoom(width);
+}
+
+// What the bound counts for a row of `width` cells of which `written` were
+// written: every cell written at the most a row of one cell takes, which
+// opens and closes a run of colours, the others, blanks, a byte each, and
+// the row's end at that most again.
+constexpr std::size_t RowBound(at2ansi::LayoutForm form, std::size_t width, std::size_t written)
+{
+    std::size_t perCell = RowRoom(form, 1);
+    return Plus(Plus(width, perCell), Times(written, perCell));
+}
+
+// Every form's largest row, its every cell written, lies within the bound.
+constexpr bool EveryRowWithinTheBound()
+{
+    for (at2ansi::LayoutForm form : {at2ansi::LayoutForm::TerminalRows, at2ansi::LayoutForm::HtmlPage})
+        for (int width = 1; width <= at2ansi::WidestScreen; ++width)
+            if (RowRoom(form, width) > RowBound(form, static_cast<std::size_t>(width), static_cast<std::size_t>(width)))
+                return false;
+    return true;
+}
+static_assert(EveryRowWithinTheBound());
+
+// What is still to come of the layout's frame: a page's start, until it
+// has been written, with its title and credits, and its end.
+std::size_t FrameRoom(const at2ansi::Layout& layout)
+{
+    if (layout.Choices.Form != at2ansi::LayoutForm::HtmlPage)
+        return at2ansi::TerminalFrameRoom;
+    std::size_t start = layout.Started ? 0 : at2ansi::PageStartRoom(layout.Title, layout.Credits);
+    return Plus(start, at2ansi::PageEndRoom());
+}
+
+// The most that laying out a piece of `size` bytes and then finishing can
+// write. Each byte of the piece, and each held back before it, writes at
+// most one cell, or starts a row; a clear after a cursor move writes up to
+// a window of rows for two bytes and a half. Every row takes its cells and
+// its end, and every cell written may open and close a run of colours;
+// rows and cells written before the call may go out with it too.
+// Finishing writes the held-back characters and the window's rows, each at
+// its largest; the frame comes around them all.
+std::size_t LayoutBound(const at2ansi::Layout& layout, std::size_t size)
+{
+    const at2ansi::LayoutForm form = layout.Choices.Form;
+    const int width = layout.Choices.Width;
+    const std::size_t columns = static_cast<std::size_t>(width);
+    std::size_t piece = 0;
+    if (size > 0) {
+        std::size_t rows = Plus(Times(3, size), at2ansi::WindowRows);
+        std::size_t cells = Plus(Plus(size, at2ansi::MostHeldBack), at2ansi::WindowRows * columns);
+        piece = Plus(Times(rows, RowBound(form, columns, 0)), Times(cells, RowRoom(form, 1)));
+    }
+    std::size_t finishing = Times(at2ansi::WindowRows + at2ansi::MostHeldBack, RowRoom(form, width));
+    return Plus(Plus(piece, finishing), FrameRoom(layout));
 }
 
 // The most that any four characters of the text can turn into: a code has
@@ -158,8 +215,8 @@ constexpr std::size_t MostBytesPerFourCharacters(const at2ansi::Options& options
 // itself, before any record.
 std::size_t TextBound(const at2ansi_converter* converter, size_t size)
 {
-    if (at2ansi::LaysOut(converter->Options))
-        return LayoutBound(converter->Options, size);
+    if (const at2ansi::Layout* layout = converter->Progress.Text.Screen)
+        return LayoutBound(*layout, size);
     std::size_t perFour = MostBytesPerFourCharacters(converter->Options);
     // Finishing converts the characters held back, at most one code, and
     // ends the text; the start may come with either.
@@ -351,8 +408,9 @@ int at2ansi_convert_into(at2ansi_converter* converter, const char* piece, size_t
         return AT2ANSI_NULL_ARGUMENT;
     if (capacity < at2ansi_bound(converter, size))
         return AT2ANSI_NO_ROOM;
-    BufferSink to{buffer, written};
-    return Guarded([&] { at2ansi::ConvertRecordedPiece(converter->Progress, converter->Options, converter->Ending.get(), {piece, size}, at2ansi::SinkOf(to)); });
+    return IntoBuffer(buffer, capacity, written, [&](at2ansi::OutputSink sink) {
+        at2ansi::ConvertRecordedPiece(converter->Progress, converter->Options, converter->Ending.get(), {piece, size}, sink);
+    });
 }
 
 int at2ansi_finish_into(at2ansi_converter* converter, char* buffer, size_t capacity, size_t* written)
@@ -364,8 +422,9 @@ int at2ansi_finish_into(at2ansi_converter* converter, char* buffer, size_t capac
         return AT2ANSI_NULL_ARGUMENT;
     if (capacity < at2ansi_bound(converter, 0))
         return AT2ANSI_NO_ROOM;
-    BufferSink to{buffer, written};
-    return Guarded([&] { at2ansi::FinishRecordedText(converter->Progress, converter->Options, converter->Ending.get(), at2ansi::SinkOf(to)); });
+    return IntoBuffer(buffer, capacity, written, [&](at2ansi::OutputSink sink) {
+        at2ansi::FinishRecordedText(converter->Progress, converter->Options, converter->Ending.get(), sink);
+    });
 }
 
 void at2ansi_sauce_init(at2ansi_sauce* sauce)

@@ -1,5 +1,6 @@
 // UTF-8, written and checked one way wherever it is met: code page 437's
-// characters written in it, and names and titles checked for it.
+// characters written in it, and names and titles checked for it and for
+// the characters they may not show.
 #pragma once
 
 #include <cstddef>
@@ -58,6 +59,20 @@ constexpr char32_t Utf8Character(std::string_view text, std::size_t length)
     for (std::size_t at = 1; at < length; ++at)
         c = c << 6 | (static_cast<unsigned char>(text[at]) & 0x3F);
     return c;
+}
+
+// Whether a character is a control: C0, DEL or C1 (U+0080 to U+009F),
+// which a terminal may act on instead of showing.
+constexpr bool IsControl(char32_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+// Whether a character is one that Unicode keeps out of text for good:
+// U+FDD0 to U+FDEF, and the last two of every plane.
+constexpr bool IsNonCharacter(char32_t c)
+{
+    return (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
 }
 
 static_assert(Utf8Length("\xE2\x98\xBA") == 3 && Utf8Character("\xE2\x98\xBA", 3) == 0x263A);

@@ -89,6 +89,7 @@ std::string PageTitle(std::string_view title)
     for (std::size_t at = 0; at < title.size();) {
         unsigned char c = static_cast<unsigned char>(title[at]);
         std::size_t length = Utf8Length(title.substr(at));
+        char32_t character = length == 0 ? 0 : Utf8Character(title.substr(at), length);
         if (c == '<')
             text += "&lt;";
         else if (c == '>')
@@ -97,13 +98,23 @@ std::string PageTitle(std::string_view title)
             text += "&amp;";
         else if (c == '"')
             text += "&quot;";
-        else if (length == 0 || c < 32 || c == 127)
+        else if (length == 0 || IsControl(character) || IsNonCharacter(character))
             text += "\xEF\xBF\xBD";
         else
             text.append(title, at, length);
         at += length == 0 ? 1 : length;
     }
     return text;
+}
+
+bool IsBlankTitle(std::string_view title)
+{
+    return title.find_first_not_of(" \t\n\f\r") == std::string_view::npos;
+}
+
+std::string PageTitleOf(std::string_view name)
+{
+    return PageTitle(IsBlankTitle(name) ? DefaultPageTitle : name);
 }
 
 namespace {
@@ -208,20 +219,46 @@ Cell Shown(Cell cell, bool ice)
     return cell;
 }
 
+// Hands `put` the page's start, piece by piece, for writing it and for
+// measuring it alike.
+template <typename Put>
+void PageStartPieces(std::string_view title, const PageCredits& credits, Put put)
+{
+    put(PageHead);
+    put(title);
+    put("</title>\n");
+    if (!credits.Author.empty()) {
+        put("<meta name=\"author\" content=\"");
+        put(credits.Author);
+        put("\">\n");
+    }
+    put(PageStyle);
+    put(PageBody);
+    if (!credits.Font.empty()) {
+        put(" data-font=\"");
+        put(credits.Font);
+        put("\"");
+    }
+    put(">");
+}
+
 } // namespace
 
 void WritePageStart(OutputStream& output, std::string_view title, const PageCredits& credits)
 {
-    Write(output, PageHead);
-    Write(output, title);
-    Write(output, "</title>\n");
-    if (!credits.Author.empty())
-        Write(output, "<meta name=\"author\" content=\"" + credits.Author + "\">\n");
-    Write(output, PageStyle);
-    Write(output, PageBody);
-    if (!credits.Font.empty())
-        Write(output, " data-font=\"" + credits.Font + "\"");
-    Write(output, ">");
+    PageStartPieces(title, credits, [&output](std::string_view piece) { Write(output, piece); });
+}
+
+std::size_t PageStartRoom(std::string_view title, const PageCredits& credits)
+{
+    std::size_t room = 0;
+    PageStartPieces(title, credits, [&room](std::string_view piece) { room += piece.size(); });
+    return room;
+}
+
+std::size_t PageEndRoom()
+{
+    return PageEnd.size();
 }
 
 std::size_t FormatHtmlRow(const Cell* cells, int width, bool ice, char* out)

@@ -15,9 +15,20 @@ namespace at2ansi {
 struct OutputStream;
 
 // A name as the page's title, or as an attribute's value: markup
-// characters and quotes as references, control characters and bytes that
-// are not UTF-8 as U+FFFD.
+// characters and quotes as references; control characters (C0, DEL, C1),
+// non-characters and bytes that are not UTF-8 as U+FFFD.
 std::string PageTitle(std::string_view name);
+
+// The title of a page that its caller names nothing but blanks.
+inline constexpr std::string_view DefaultPageTitle = "screen";
+
+// Whether a title is blank, empty or white space alone, which a page's
+// title may not be.
+bool IsBlankTitle(std::string_view title);
+
+// A page's title as its markup: PageTitle of `name`, or of the default
+// title where `name` is blank.
+std::string PageTitleOf(std::string_view name);
 
 // What a page says of its screen beside the title, made by PageTitle; empty
 // for none: its author, as <meta name="author">, and its font, as the
@@ -30,6 +41,11 @@ struct PageCredits {
 // Everything before the first row, with `title`, made by PageTitle, as the
 // page's title.
 void WritePageStart(OutputStream& output, std::string_view title, const PageCredits& credits = {});
+
+// What WritePageStart writes with this title and these credits, and what
+// WritePageEnd writes: the page's frame, which the rows come within.
+std::size_t PageStartRoom(std::string_view title, const PageCredits& credits);
+std::size_t PageEndRoom();
 
 // The most a row of `width` cells may take.
 constexpr std::size_t HtmlRowRoom(int width)

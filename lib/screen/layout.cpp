@@ -130,7 +130,7 @@ Layout MakeLayout(const LayoutChoices& choices, std::string_view title)
 {
     Layout layout;
     layout.Choices = choices;
-    layout.Title = PageTitle(title);
+    layout.Title = PageTitleOf(title);
     layout.Shown = MakeScreen(choices.Width, {});
     layout.RowText.resize(std::max(HtmlRowRoom(choices.Width), TerminalRowRoom(choices.Width)));
     return layout;
@@ -149,7 +149,7 @@ LayoutChoices ChoicesOf(const Options& options)
 
 Layout MakeLayout(const Options& options)
 {
-    return MakeLayout(ChoicesOf(options), options.Title != nullptr ? options.Title : "screen");
+    return MakeLayout(ChoicesOf(options), options.Title != nullptr ? options.Title : "");
 }
 
 void CopyLayout(Layout& to, const Layout& from)
@@ -169,7 +169,7 @@ std::unique_ptr<LayoutPair> MakeLayoutPair(const Options& options)
 
 void TitleLayouts(LayoutPair& pair, std::string_view title)
 {
-    pair.First.Title = PageTitle(title);
+    pair.First.Title = PageTitleOf(title);
     pair.Second.Title = pair.First.Title;
 }
 

@@ -22,6 +22,10 @@ constexpr std::size_t TerminalRowRoom(int width)
     return static_cast<std::size_t>(width) * 56 + 16;
 }
 
+// Rows for terminals have no frame: nothing comes before the first row or
+// after the last.
+inline constexpr std::size_t TerminalFrameRoom = 0;
+
 // Writes a row at `out`, which has TerminalRowRoom(width) bytes; returns its
 // length. Trailing blank cells on black are left out, but under Vga.
 std::size_t FormatTerminalRow(const Cell* cells, int width, RowStyle style, char* out);
