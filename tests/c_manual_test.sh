@@ -3,7 +3,8 @@
 # declares has its page in section 3 of MANDIR (the installed manual, whose
 # pages may be gzipped, as packages install them), or of what BUILD installs
 # as its manual: `man 3 NAME` finds a page that names it, formats it
-# without a warning, and says VERSION.
+# without a warning, and says VERSION; and libat2ansi(3) lists every error
+# code of HEADER with its value.
 set -euo pipefail
 header=$1 version=$2 place=$3
 
@@ -41,4 +42,20 @@ for function in $functions; do
     failed=1
   fi
 done
+
+# The codes are the names defined as a plain number (flags are unsigned).
+codes=$(sed -n 's/^#define \(AT2ANSI_[A-Z0-9_]*\) \([0-9][0-9]*\)\( .*\)\{0,1\}$/\1 (\2)/p' "$header")
+[ -n "$codes" ] || { echo "$header defines no error code"; exit 1; }
+if ! text=$(MANWIDTH=1000 man -M "$mandir" 3 libat2ansi 2>/dev/null); then
+  echo "libat2ansi: no page in section 3 of $mandir"
+  exit 1
+fi
+# The Errors subsection, up to the next heading.
+errors=$(sed -n '/^   Errors$/,/^[^ ]\|^   [^ ]/p' <<<"$text")
+while read -r code; do
+  if ! grep -qwF -- "$code" <<<"$errors"; then
+    echo "libat2ansi(3) does not list the error code $code under Errors"
+    failed=1
+  fi
+done <<<"$codes"
 exit $failed
