@@ -151,5 +151,5 @@ export class Converter {
   free(): void;
 }
 
-/** The library's version, such as "2.0.0". */
+/** The library's version, such as "2.1.0". */
 export const version: string;
