@@ -134,7 +134,7 @@ struct Grid {
     std::vector<std::vector<Cell>> Rows;
 };
 
-void Collect(void* context, const Cell* cells, int width)
+void Collect(void* context, const Cell* cells, int width, int)
 {
     static_cast<Grid*>(context)->Rows.emplace_back(cells, cells + width);
 }

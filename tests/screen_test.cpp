@@ -1,4 +1,6 @@
 // The screen layout's rules, each shown on a small screen, and its writers.
+#include "random_screen.hpp"
+
 #include "lib/screen/html_page.hpp"
 #include "lib/screen/layout.hpp"
 #include "lib/screen/screen.hpp"
@@ -17,8 +19,12 @@ namespace {
 
 using Grid = std::vector<std::vector<Cell>>;
 
-void Collect(void* context, const Cell* cells, int width)
+// Takes each row, holding the screen to its word that the cells from
+// `written` on are blank.
+void Collect(void* context, const Cell* cells, int width, int written)
 {
+    EXPECT_TRUE(std::all_of(cells + written, cells + width, [](const Cell& cell) { return cell == BlankCell; }))
+        << "cells past column " << written << " of " << width;
     static_cast<Grid*>(context)->emplace_back(cells, cells + width);
 }
 
@@ -86,6 +92,15 @@ std::vector<std::string> Colours(const Grid& grid)
     return rows;
 }
 
+// The rows `before`, `blanks` blank rows four cells wide, then the rows `after`.
+std::vector<std::string> WithBlankRows(std::vector<std::string> before, int blanks,
+                                       const std::vector<std::string>& after)
+{
+    before.insert(before.end(), static_cast<std::size_t>(blanks), "    ");
+    before.insert(before.end(), after.begin(), after.end());
+    return before;
+}
+
 struct LayoutCase {
     const char* Name;
     std::string Text;
@@ -124,6 +139,11 @@ const std::vector<LayoutCase>& LayoutCases()
         {"ClearByTheSequenceToo", "AB\x1b[2JC\x1b[JD", 4, {"AB  ", "CD  "}},
         {"BlankRowsAfterTheLastWrittenAreNotShown", "AB\r\n\r\n\r\n", 4, {"AB  "}},
         {"BlankRowsBeforeAreShown", "\r\n\r\nAB", 4, {"    ", "    ", "AB  "}},
+        {"BlankRowsThatScrolledAfterTheLastWrittenAreNotShown", "AB" + std::string(30, '\n'), 4, {"AB  "}},
+        {"BlankRowsThatScrolledBetweenAreShown", "AB" + std::string(30, '\n') + "CD", 4,
+         WithBlankRows({"AB  "}, 29, {"CD  "})},
+        {"BlankRowsThatScrolledBeforeAreShown", std::string(30, '\n') + "AB", 4, WithBlankRows({}, 30, {"AB  "})},
+        {"BlankRowsThatScrolledBeforeAClearAreNotShown", "AB" + std::string(30, '\n') + "@CLS@CD", 4, {"AB  ", "CD  "}},
         {"CodesThatAreNotCodesAreText", "@ZZ@@G1x@", 9, {"@ZZ@@G1x "}},
         {"CtrlZEndsTheText", "AB\x1a" "CD", 4, {"AB  "}},
         {"WidthOne", "AB\r\nC", 1, {"A", "B", " ", "C"}},
@@ -193,6 +213,58 @@ TEST(ScreenWindow, RowsThatScrollAboveItAreFinalAndWrittenAtOnce)
     // 30 rows and the cursor on a 31st: the first six have left the window.
     EXPECT_EQ(grid.size(), 6u);
     EXPECT_EQ(Characters(grid).back(), "L05 ");
+}
+
+TEST(ScreenWindow, TrailingBlankRowsAreDroppedWhetherTheyScrolledOrNot)
+{
+    for (int feeds : {1, 20, 24, 25, 26, 30, 100}) {
+        EXPECT_EQ(Characters(LayOut("x" + std::string(feeds, '\n'), 4)), std::vector<std::string>{"x   "})
+            << feeds << " line feeds";
+        EXPECT_EQ(Characters(LayOut("x" + std::string(feeds, '\n') + "\x1b[2Jy", 4)),
+                  (std::vector<std::string>{"x   ", "y   "}))
+            << feeds << " line feeds and a clear";
+    }
+}
+
+TEST(ScreenWindow, BlankRowsThatScrolledAboveItAreWrittenOnceARowThatHoldsAnythingFollows)
+{
+    Grid grid;
+    Screen screen = MakeScreen(4, {Collect, &grid});
+    auto play = [&screen](const std::string& text) {
+        for (char c : text)
+            PutByte(screen, static_cast<unsigned char>(c));
+    };
+    play("A" + std::string(30, '\n'));
+    EXPECT_EQ(Characters(grid), std::vector<std::string>{"A   "});
+    // B's row is the window's last; 25 line feeds take it above the window.
+    play("B" + std::string(24, '\n'));
+    EXPECT_EQ(grid.size(), 1u);
+    play("\n");
+    EXPECT_EQ(Characters(grid), WithBlankRows({"A   "}, 29, {"B   "}));
+}
+
+// Text that writes at the window's far corners and edges, and erases there.
+std::string FarCorners(int width)
+{
+    std::string last = std::to_string(width);
+    return "\x1b[1;1Ha\x1b[25;" + last + "Hb\x1b[1;" + last + "Hc\x1b[25;1Hd\x1b[13;" + std::to_string(width / 2) +
+           "H@1F@e\x1b[K\x1b[24;" + last + "H\x1b[1K\x1b[12;1H\x1b[2K@07@";
+}
+
+TEST(ScreenWindow, AClearLeavesEveryCellBlank)
+{
+    for (int width : {4, 80, 333, WidestScreen})
+        for (unsigned seed = 1; seed <= 20; ++seed) {
+            Grid grid;
+            Screen screen = MakeScreen(width, {Collect, &grid});
+            std::string text = FarCorners(width) + RandomScreen(seed, 3000) + FarCorners(width) + "\n\n\n";
+            for (char c : text)
+                PutByte(screen, static_cast<unsigned char>(c));
+            ClearScreen(screen);
+            auto blank = [](const Cell& cell) { return cell == BlankCell; };
+            EXPECT_TRUE(std::all_of(screen.Window.begin(), screen.Window.end(), blank))
+                << "width " << width << ", seed " << seed;
+        }
 }
 
 TEST(ScreenWindow, TheCursorMovesWithinIt)

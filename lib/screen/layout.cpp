@@ -14,16 +14,18 @@ namespace at2ansi {
 namespace {
 
 // Makes a row at `text` in the form the layout writes; returns its length.
-std::size_t FormatRow(const Layout& layout, const Cell* cells, int width, char* text)
+// Rows for terminals leave out trailing blanks, so they need look no
+// further than the cells written.
+std::size_t FormatRow(const Layout& layout, const Cell* cells, int width, int written, char* text)
 {
     const LayoutChoices& choices = layout.Choices;
     return choices.Form == LayoutForm::HtmlPage ? FormatHtmlRow(cells, width, choices.Style.Ice, text)
-                                                : FormatTerminalRow(cells, width, choices.Style, text);
+                                                : FormatTerminalRow(cells, written, choices.Style, text);
 }
 
 // A row is made straight in the output's block where the block can hold the
 // longest row, and otherwise in the layout's own room first.
-void WriteRow(void* context, const Cell* cells, int width)
+void WriteRow(void* context, const Cell* cells, int width, int written)
 {
     auto& layout = *static_cast<Layout*>(context);
     ++layout.RowsWritten;
@@ -31,10 +33,10 @@ void WriteRow(void* context, const Cell* cells, int width)
     if (OutputBlockSize(output) >= layout.RowText.size()) {
         std::span<char> room = ReserveOutput(output, layout.RowText.size());
         if (!room.empty())
-            CommitOutput(output, FormatRow(layout, cells, width, room.data()));
+            CommitOutput(output, FormatRow(layout, cells, width, written, room.data()));
         return;
     }
-    WriteOutput(output, layout.RowText.data(), FormatRow(layout, cells, width, layout.RowText.data()));
+    WriteOutput(output, layout.RowText.data(), FormatRow(layout, cells, width, written, layout.RowText.data()));
 }
 
 // Points the screen's rows at this call's output, and starts a page.
