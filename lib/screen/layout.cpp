@@ -8,19 +8,25 @@
 #include "html_page.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 namespace at2ansi {
 
 namespace {
 
 // Makes a row at `text` in the form the layout writes; returns its length.
-// Rows for terminals leave out trailing blanks, so they need look no
-// further than the cells written.
+// Only the cells written are looked at: rows for terminals leave out
+// trailing blanks, and a page's row ends as its row of blanks does.
 std::size_t FormatRow(const Layout& layout, const Cell* cells, int width, int written, char* text)
 {
     const LayoutChoices& choices = layout.Choices;
-    return choices.Form == LayoutForm::HtmlPage ? FormatHtmlRow(cells, width, choices.Style.Ice, text)
-                                                : FormatTerminalRow(cells, written, choices.Style, text);
+    if (choices.Form == LayoutForm::TerminalRows)
+        return FormatTerminalRow(cells, written, choices.Style, text);
+    std::size_t length = FormatHtmlRow(cells, written, choices.Style.Ice, text) - 1; // but its line feed
+    std::size_t perCell = (layout.BlankRow.size() - 1) / static_cast<std::size_t>(width);
+    std::size_t blanks = perCell * static_cast<std::size_t>(width - written) + 1;
+    std::memcpy(text + length, layout.BlankRow.data() + layout.BlankRow.size() - blanks, blanks);
+    return length + blanks;
 }
 
 // A row is made straight in the output's block where the block can hold the
@@ -135,6 +141,11 @@ Layout MakeLayout(const LayoutChoices& choices, std::string_view title)
     layout.Title = PageTitle(title);
     layout.Shown = MakeScreen(choices.Width, {});
     layout.RowText.resize(std::max(HtmlRowRoom(choices.Width), TerminalRowRoom(choices.Width)));
+    if (choices.Form == LayoutForm::HtmlPage) {
+        const std::vector<Cell> blanks(static_cast<std::size_t>(choices.Width), BlankCell);
+        layout.BlankRow.resize(HtmlRowRoom(choices.Width));
+        layout.BlankRow.resize(FormatHtmlRow(blanks.data(), choices.Width, choices.Style.Ice, layout.BlankRow.data()));
+    }
     return layout;
 }
 
