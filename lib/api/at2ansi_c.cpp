@@ -114,17 +114,18 @@ at2ansi::Sauce FromC(const at2ansi_sauce& sauce)
 // at most one cell, or starts a row; a clear after a cursor move writes up
 // to a window of rows for two bytes and a half. Every row takes its cells
 // and the end of a row, and every cell written may open and close a run of
-// colours; rows and cells written before the call may go out with it too.
-std::size_t LayoutBound(const at2ansi::Options& options, std::size_t size)
+// colours; rows and cells written before the call may go out with it too,
+// and so may the `held` blank rows that scrolled away before it.
+std::size_t LayoutBound(const at2ansi::Options& options, std::size_t size, std::uint64_t held)
 {
     const at2ansi::LayoutChoices choices = at2ansi::ChoicesOf(options);
     const std::size_t width = static_cast<std::size_t>(choices.Width);
     const std::size_t window = at2ansi::WindowRows * width;
     const std::size_t perCell = at2ansi::TerminalRowRoom(1);
     const std::size_t pageFrame = 4096;
-    if (size > SIZE_MAX / 8 / (width + perCell) - window)
+    if (size > SIZE_MAX / 8 / (width + perCell) - window || held > SIZE_MAX / 8 / (width + perCell))
         return SIZE_MAX;
-    std::size_t rows = 3 * size + at2ansi::WindowRows;
+    std::size_t rows = 3 * size + at2ansi::WindowRows + static_cast<std::size_t>(held);
     return rows * (width + perCell) + (size + window) * perCell + pageFrame;
 }
 
@@ -224,7 +225,7 @@ size_t at2ansi_bound(const at2ansi_converter* converter, size_t size)
     if (!converter)
         return 0;
     if (at2ansi::LaysOut(converter->Options))
-        return LayoutBound(converter->Options, size);
+        return LayoutBound(converter->Options, size, converter->Progress.Text.Screen->Shown.BlankRowsAbove);
     std::size_t perFour = MostBytesPerFourCharacters(converter->Options);
     // Finishing converts the characters held back, at most one code, and
     // ends the text; the start may come with either.
