@@ -104,6 +104,8 @@ AT2ANSI_API int at2ansi_finish(at2ansi_converter* converter, at2ansi_sink sink, 
  * held back from the last piece, and 14 for finishing, which converts what
  * was held back; more under the flags, whose sequences are longer and which
  * add a start and an end. With `size` 0 it is what finishing alone can write.
+ * A laid-out screen's bound also counts the blank rows that have scrolled
+ * away and are held back until a row that holds anything follows them.
  * Of a buffer of this size, what converting leaves has room to finish. The
  * result is SIZE_MAX when it does not fit in a size_t, and 0 for a NULL
  * converter. */
