@@ -8,6 +8,8 @@
 #include "lib/streams/input_stream.hpp"
 #include "lib/streams/output_stream.hpp"
 
+#include <at2ansi/at2ansi.hpp>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -352,6 +354,29 @@ std::size_t Append(void* context, const char* data, std::size_t size, int&)
 {
     static_cast<std::string*>(context)->append(data, size);
     return size;
+}
+
+// The rows of a page, as written between its <pre> and </pre>.
+std::string PageRows(const std::string& page)
+{
+    std::size_t start = page.find('>', page.find("<pre")) + 1;
+    return page.substr(start, page.rfind("</pre>") - start);
+}
+
+TEST(HtmlPage, RowsAreTheRowsOfTheGridMadeWhole)
+{
+    // Far corners and erases leave long stretches of blanks within rows and after them.
+    for (int width : {1, 40, 80, 333, WidestScreen})
+        for (unsigned seed = 1; seed <= 10; ++seed)
+            for (bool ice : {false, true}) {
+                std::string text = FarCorners(width) + RandomScreen(seed, 2000) + FarCorners(width) + "\x1b[2J" +
+                                   FarCorners(width);
+                std::string whole;
+                for (const std::vector<Cell>& row : LayOut(text, width))
+                    whole += HtmlRow(row, ice);
+                Options options{.Html = true, .Ice = ice, .Width = static_cast<unsigned>(width)};
+                EXPECT_EQ(PageRows(Convert(text, options)), whole) << "width " << width << ", seed " << seed;
+            }
 }
 
 TEST(HtmlPage, TitleIsText)

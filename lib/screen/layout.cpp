@@ -8,11 +8,73 @@
 #include "html_page.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace at2ansi {
 
 namespace {
+
+// Blanks in a stretch at least this long are copied from the page's row of
+// blanks rather than made one by one: finding them costs a look at every
+// so many cells, in rows at least twice as long.
+constexpr int BlankStretch = 64;
+
+// Whether a cell is BlankCell, in one compare of its word.
+bool IsBlank(const Cell& cell)
+{
+    return std::bit_cast<std::uint32_t>(cell) == std::bit_cast<std::uint32_t>(BlankCell);
+}
+
+// Where the blanks from `column` on end, `limit` at most: eight cells at a
+// time, as four words of two, while all of them are blank.
+int BlanksEnd(const Cell* cells, int column, int limit)
+{
+    constexpr std::uint64_t Pair = std::bit_cast<std::uint32_t>(BlankCell) * std::uint64_t{0x0000'0001'0000'0001};
+    auto differ = [cells](int at) {
+        std::uint64_t word;
+        std::memcpy(&word, cells + at, sizeof word);
+        return word ^ Pair;
+    };
+    for (; column + 8 <= limit; column += 8)
+        if ((differ(column) | differ(column + 2) | differ(column + 4) | differ(column + 6)) != 0)
+            break;
+    while (column < limit && IsBlank(cells[column]))
+        ++column;
+    return column;
+}
+
+// Makes a page's row at `text`, its stretches of blanks, the one after the
+// cells written with them, copied whole; returns its length. A run of
+// blanks makes no markup, so that a row cut before and after one is the
+// same as a row made whole.
+std::size_t FormatPageRow(const Layout& layout, const Cell* cells, int width, int written, char* text)
+{
+    const bool ice = layout.Choices.Style.Ice;
+    const std::size_t perCell = (layout.BlankRow.size() - 1) / static_cast<std::size_t>(width);
+    char* out = text;
+    int from = 0; // the first cell not yet made
+    const int lookEnd = written >= 2 * BlankStretch ? written : 0;
+    for (int look = BlankStretch - 1; look < lookEnd; look += BlankStretch) {
+        if (!IsBlank(cells[look]))
+            continue;
+        int begin = look;
+        while (begin > from && IsBlank(cells[begin - 1]))
+            --begin;
+        int end = BlanksEnd(cells, look + 1, written);
+        if (end - begin < BlankStretch)
+            continue;
+        out += FormatHtmlRow(cells + from, begin - from, ice, out) - 1; // but its line feed
+        std::memcpy(out, layout.BlankRow.data(), perCell * static_cast<std::size_t>(end - begin));
+        out += perCell * static_cast<std::size_t>(end - begin);
+        from = end;
+        look = end - 1; // the next look lies past the stretch, as far on as ever
+    }
+    out += FormatHtmlRow(cells + from, written - from, ice, out) - 1;
+    std::size_t end = perCell * static_cast<std::size_t>(width - written) + 1;
+    std::memcpy(out, layout.BlankRow.data() + layout.BlankRow.size() - end, end);
+    return static_cast<std::size_t>(out + end - text);
+}
 
 // Makes a row at `text` in the form the layout writes; returns its length.
 // Only the cells written are looked at: rows for terminals leave out
@@ -20,13 +82,8 @@ namespace {
 std::size_t FormatRow(const Layout& layout, const Cell* cells, int width, int written, char* text)
 {
     const LayoutChoices& choices = layout.Choices;
-    if (choices.Form == LayoutForm::TerminalRows)
-        return FormatTerminalRow(cells, written, choices.Style, text);
-    std::size_t length = FormatHtmlRow(cells, written, choices.Style.Ice, text) - 1; // but its line feed
-    std::size_t perCell = (layout.BlankRow.size() - 1) / static_cast<std::size_t>(width);
-    std::size_t blanks = perCell * static_cast<std::size_t>(width - written) + 1;
-    std::memcpy(text + length, layout.BlankRow.data() + layout.BlankRow.size() - blanks, blanks);
-    return length + blanks;
+    return choices.Form == LayoutForm::TerminalRows ? FormatTerminalRow(cells, written, choices.Style, text)
+                                                    : FormatPageRow(layout, cells, width, written, text);
 }
 
 // A row is made straight in the output's block where the block can hold the
