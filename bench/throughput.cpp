@@ -2,14 +2,15 @@
 // with a colour code every 10 to 20 characters, a worst case of at-signs
 // and unfinished codes, and box art, with a frame or shading character in
 // about every third character; by default and with the options, into
-// /dev/null and through a pipe; then screens that cost the layout most for
-// their size (clears, the far corners, a colour for every cell) laid out
-// 1000 columns wide, against plain text at 80; a folder of small files, one
-// process for each; all that again, without the options, for a second build of
-// at2ansi (the portable one, or an older one) when one is named. Runs
-// alternate between at2ansi and cat; each speed is the median of its runs,
-// and each ratio the median of the ratios of the runs taken in turn. Files
-// are read from the page cache.
+// /dev/null and through a pipe. Then screens that cost the layout most for
+// their size (clears, the far corners, a colour for every cell), laid out
+// 1000 columns wide and as pages, against plain text laid out 80 wide; a
+// folder of small files, one process for each; all that again, without the
+// options, for a second build of at2ansi (the portable one, or an older
+// one) when one is named. Runs alternate between at2ansi and cat, or the
+// plain text; each speed is the median of its runs, and each ratio the
+// median of the ratios of the runs taken in turn. Files are read from the
+// page cache.
 //
 //   throughput [MEBIBYTES [RUNS [OTHER_AT2ANSI]]]     (defaults: 256 and 7)
 
@@ -144,7 +145,7 @@ std::string ClearsPiece(std::mt19937& random)
 }
 
 // Words at the far corners of a window 1000 columns wide, and a clear
-// after every few.
+// after every eight.
 std::string CornersPiece(std::mt19937& random)
 {
     std::string piece;
