@@ -134,6 +134,8 @@ const std::vector<LayoutCase>& LayoutCases()
         {"SaveAndRestore", "A\x1b[sBC\x1b[uD", 4, {"ADC "}},
         {"EraseToTheEndOfTheRow", "ABCD\x1b[A\x1b[2C\x1b[K", 4, {"AB  "}},
         {"EraseToTheStartAndAll", "ABCD\x1b[A\x1b[C\x1b[1K\r\nEF\x1b[2K", 4, {"  CD", "    "}},
+        {"AnEraseHoldsARowThatNothingWasWrittenTo", "A\x1b[2B\x1b[K", 4, {"A   ", "    ", "    "}},
+        {"AnEraseLeavesWhatItDidNotTake", "ABCDE\x1b[4D\x1b[1K\x1b[2C\x1b[K\rx", 6, {"x C   "}},
         {"UnknownSequencesAreDropped", "A\x1b[?25hB\x1b[1;2xC\x1b(0D\x1b" "7E\x1b[2 qF", 8, {"ABCDEF  "}},
         {"AControlEndsASequenceAndShows", "A\x1b[1\x01" "B", 4, {"A\x01" "B "}},
         {"ClearAtTheStartChangesNothing", "@CLS@AB", 4, {"AB  "}},

@@ -52,7 +52,7 @@ void WriteRows(Screen& screen, int count)
 void BlankRow(Screen& screen, int row)
 {
     WrittenColumns& written = screen.Written[RingPlace(screen, row)];
-    if (HoldsAnything(written))
+    if (HasCells(written))
         std::memcpy(WindowRowAt(screen, row) + written.Begin, BlankCells.data(),
                     sizeof(Cell) * static_cast<std::size_t>(written.End - written.Begin));
     written = WrittenColumns{};
@@ -116,7 +116,9 @@ void SelectRendition(Screen& screen)
 }
 
 // Erases part of the cursor's row in the current colours: to its end (0),
-// from its start (1), or all of it (2).
+// from its start (1), or all of it (2). In the colours of a blank only the
+// columns written change, and an erase that takes in an end of them
+// leaves them fewer.
 void EraseInRow(Screen& screen, int part)
 {
     if (part > 2)
@@ -126,8 +128,20 @@ void EraseInRow(Screen& screen, int part)
     Cell blank = screen.Current;
     blank.Char = ' ';
     Cell* row = WindowRowAt(screen, screen.Row);
-    std::fill(row + begin, row + end, blank);
-    MarkWritten(screen.Written[RingPlace(screen, screen.Row)], begin, end);
+    WrittenColumns& written = screen.Written[RingPlace(screen, screen.Row)];
+    if (blank != BlankCell) {
+        std::fill(row + begin, row + end, blank);
+        MarkWritten(written, begin, end);
+        return;
+    }
+    int from = std::max(begin, written.Begin), to = std::min(end, written.End);
+    if (from < to)
+        std::fill(row + from, row + to, blank);
+    if (begin <= written.Begin)
+        written.Begin = std::max(written.Begin, end);
+    if (end >= written.End)
+        written.End = std::min(written.End, begin);
+    written.Erased = true;
 }
 
 void MoveTo(Screen& screen, int row, int column)

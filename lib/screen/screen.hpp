@@ -93,16 +93,23 @@ struct RowWriter {
 };
 
 // The columns of a row that may hold other cells than BlankCell, Begin up
-// to End; none while End is not past Begin.
+// to End; none while End is not past Begin. A row erased in the colours of
+// a blank holds something even where all its cells are blank.
 struct WrittenColumns {
     int Begin = WidestScreen;
     int End = 0;
+    bool Erased = false;
 };
+
+constexpr bool HasCells(const WrittenColumns& columns)
+{
+    return columns.End > columns.Begin;
+}
 
 // Whether a row holds anything: a cell written or erased since it was blank.
 constexpr bool HoldsAnything(const WrittenColumns& columns)
 {
-    return columns.End > columns.Begin;
+    return HasCells(columns) || columns.Erased;
 }
 
 inline void MarkWritten(WrittenColumns& columns, int begin, int end)
