@@ -2,12 +2,15 @@
 // with a colour code every 10 to 20 characters, a worst case of at-signs
 // and unfinished codes, and box art, with a frame or shading character in
 // about every third character; by default and with the options, into
-// /dev/null and through a pipe; then a folder of small files, one process
-// for each; all that again, without the options, for a second build of
-// at2ansi (the portable one, or an older one) when one is named. Runs
-// alternate between at2ansi and cat; each speed is the median of its runs,
-// and each ratio the median of the ratios of the runs taken in turn. Files
-// are read from the page cache.
+// /dev/null and through a pipe. Then screens that cost the layout most for
+// their size (clears, the far corners, a colour for every cell), laid out
+// 1000 columns wide and as pages, against plain text laid out 80 wide; a
+// folder of small files, one process for each; all that again, without the
+// options, for a second build of at2ansi (the portable one, or an older
+// one) when one is named. Runs alternate between at2ansi and cat, or the
+// plain text; each speed is the median of its runs, and each ratio the
+// median of the ratios of the runs taken in turn. Files are read from the
+// page cache.
 //
 //   throughput [MEBIBYTES [RUNS [OTHER_AT2ANSI]]]     (defaults: 256 and 7)
 
@@ -18,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <malloc.h>
+#include <optional>
 #include <random>
 #include <string>
 #include <sys/resource.h>
@@ -130,7 +134,49 @@ std::string BoxArtPiece(std::mt19937& random)
     return piece;
 }
 
-void MakeInput(const fs::path& path, Maker maker, std::size_t size)
+// Screens that make the layout work hardest for their size: each a few
+// words, then a clear.
+std::string ClearsPiece(std::mt19937& random)
+{
+    std::string piece;
+    while (piece.size() < 4096)
+        piece += Words(random, 1 + random() % 30) + "\x1b[2J";
+    return piece;
+}
+
+// Words at the far corners of a window 1000 columns wide, and a clear
+// after every eight.
+std::string CornersPiece(std::mt19937& random)
+{
+    std::string piece;
+    while (piece.size() < 4096) {
+        for (int word = 0; word < 8; ++word)
+            piece += std::string("\x1b[") + (random() % 2 ? "25" : "1") + (random() % 2 ? ";990H" : ";1H") +
+                     Words(random, 1 + random() % 9);
+        piece += "\x1b[2J";
+    }
+    return piece;
+}
+
+// Each character in colours of its own.
+std::string EveryCellPiece(std::mt19937& random)
+{
+    std::string piece;
+    while (piece.size() < 4096)
+        piece += RandomCode(random) + Words(random, 1);
+    return piece;
+}
+
+// A SAUCE record, after a Ctrl-Z, of a character screen `columns` wide.
+std::string SauceRecord(unsigned columns)
+{
+    std::string record = "\x1a" "SAUCE00" + std::string(35 + 20 + 20, ' ') + "20261225";
+    record += std::string(4, '\0') + "\x01\x01" + static_cast<char>(columns & 0xFF) + static_cast<char>(columns >> 8);
+    record.resize(1 + 128, '\0');
+    return record;
+}
+
+void MakeInput(const fs::path& path, Maker maker, std::size_t size, const std::string& record = "")
 {
     std::mt19937 random(20261222);
     std::ofstream out(path, std::ios::binary);
@@ -140,6 +186,7 @@ void MakeInput(const fs::path& path, Maker maker, std::size_t size)
     block.resize(1u << 20);
     for (std::size_t written = 0; written < size; written += block.size())
         out.write(block.data(), static_cast<std::streamsize>(std::min(block.size(), size - written)));
+    out << record;
     out.close();
     // On the disk before timing starts, so that writing it back does not
     // share the machine with the runs.
@@ -260,6 +307,45 @@ void TimeInputs(const std::string& at2ansi, const fs::path& dir, std::size_t meb
     }
 }
 
+// The layouts that cost most for their size, each against plain text laid
+// out 80 columns wide, in turn: each ratio is the median of the runs'.
+void TimeHostileLayouts(const std::string& at2ansi, const fs::path& dir, std::size_t mebibytes, int runs)
+{
+    struct Hostile {
+        const char* Name;
+        Maker Make;
+    };
+    struct Way {
+        const char* Name;
+        std::vector<std::string> Options;
+        bool Record; // a SAUCE record of 1000 columns after the text
+    };
+    const Hostile inputs[] = {{"clears", ClearsPiece}, {"corners", CornersPiece}, {"every cell", EveryCellPiece}};
+    const Way ways[] = {{"-w1000", {"-w1000"}, false},
+                        {"--html", {"--html"}, false},
+                        {"--html, 1000 wide", {"--html"}, true},
+                        {"--sauce, 1000 wide", {"--sauce"}, true}};
+    fs::path plain = dir / "plain", file = dir / "input";
+    MakeInput(plain, PlainPiece, mebibytes << 20);
+    std::vector<std::string> baseline{at2ansi, "-w80", plain.string(), "/dev/null"};
+    std::printf("\n%-11s %-19s %13s %13s %11s\n", "input", "options", "-w80 MB/s", "at2ansi MB/s", "time ratio");
+    double megabytes = static_cast<double>(mebibytes << 20) / 1e6;
+    for (const Hostile& input : inputs) {
+        std::optional<bool> made; // with a record or without
+        for (const Way& way : ways) {
+            if (made != way.Record)
+                MakeInput(file, input.Make, mebibytes << 20, way.Record ? SauceRecord(1000) : "");
+            made = way.Record;
+            std::vector<std::string> command{at2ansi};
+            command.insert(command.end(), way.Options.begin(), way.Options.end());
+            command.insert(command.end(), {file.string(), "/dev/null"});
+            Pair pair = TimePair(command, baseline, runs);
+            std::printf("%-11s %-19s %13.0f %13.0f %11.2f\n", input.Name, way.Name, megabytes / pair.Theirs,
+                        megabytes / pair.Ours, pair.Ratio);
+        }
+    }
+}
+
 // A folder of screens converted one process each, as a shell loop does it:
 // what the user of small files waits for is mostly the start of a process.
 void TimeSmallFiles(const std::string& at2ansi, const fs::path& dir, int runs)
@@ -288,6 +374,7 @@ int main(int argc, char** argv)
     fs::path dir = fs::temp_directory_path() / ("at2ansi-bench-" + std::to_string(getpid()));
     fs::create_directories(dir);
     TimeInputs(at2ansi, dir, mebibytes, runs, true);
+    TimeHostileLayouts(at2ansi, dir, mebibytes, runs);
     TimeSmallFiles(at2ansi, dir, runs);
     // Another build, such as the portable one or an older one, the same way.
     if (argc > 3) {

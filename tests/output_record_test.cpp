@@ -29,6 +29,8 @@ TEST(RowCounter, CountsTheRowsATextFills)
     EXPECT_EQ(RowsOf("\x1b[1;44mcolour\x1b[0m\r\n\r\n\r\nlast", 80), 4u);
     EXPECT_EQ(RowsOf("a\r\nb\x1b[2Jc", 80), 3u);      // a clear starts the next screen below
     EXPECT_EQ(RowsOf(std::string(60 * 26, 'y'), 60), 26u); // past the window's 25 rows
+    for (int feeds : {20, 24, 30, 100})
+        EXPECT_EQ(RowsOf("x" + std::string(feeds, '\n'), 80), 1u) << feeds << " line feeds";
 }
 
 std::size_t TakeAll(void*, const char*, std::size_t size, int&)

@@ -192,6 +192,9 @@ def test_written_records_read_back(folder):
         ("rows of a narrow one", b"x" * 300 + b"\r\n" + b"y" * 10 + b"\x1a" + record(tinfo=(40, 1, 0, 0)), [],
          {"tinfo1": 40, "tinfo2": 9}),
         ("rows laid out by -w", b"x" * 300 + b"\r\n" + b"y" * 10, ["-w", "100"], {"tinfo1": 100, "tinfo2": 5}),
+        # Blank rows after the last that holds anything count for nothing, whether they scrolled or not.
+        ("line feeds after the text", b"x" + b"\r\n" * 30, [], {"tinfo1": 80, "tinfo2": 1}),
+        ("line feeds after the text, by -w", b"x" + b"\r\n" * 100, ["-w", "80"], {"tinfo1": 80, "tinfo2": 1}),
         ("the iCE flag of --ice", TEXT, ["--ice"], {"flags": 1}),
         ("a field of the longest", TEXT, ["--title=" + "t" * 35, "--author=" + "a" * 20, "--group=" + "g" * 20],
          {"title": "t" * 35, "author": "a" * 20, "group": "g" * 20}),

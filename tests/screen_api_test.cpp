@@ -159,12 +159,35 @@ TEST(LaidOutForms, TheCInterfaceTakesTheFlagsAndAWidth)
     }
 }
 
+TEST(LaidOutForms, TheBoundCoversTheBlankRowsHeldBack)
+{
+    // The blank rows that scroll away are written only before the next row
+    // that holds anything, which a short piece may bring many pieces later:
+    // here 3000 of them, each a whole row of the page.
+    const std::string pieces[] = {std::string(3000, '\n'), "x" + std::string(25, '\n')};
+    at2ansi_converter* converter = nullptr;
+    ASSERT_EQ(at2ansi_open(AT2ANSI_HTML, 1000, &converter), AT2ANSI_OK);
+    std::string converted;
+    for (const std::string& piece : pieces) {
+        std::size_t bound = at2ansi_bound(converter, piece.size()), written = 0;
+        // Room past the bound, so that a bound too small shows in the count, not in memory.
+        std::vector<char> buffer(bound + (4 << 20));
+        ASSERT_EQ(at2ansi_convert_into(converter, piece.data(), piece.size(), buffer.data(), bound, &written),
+                  AT2ANSI_OK);
+        EXPECT_LE(written, bound);
+        converted.append(buffer.data(), written);
+    }
+    std::string rows = converted.substr(converted.find("<pre"));
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 3001);
+    at2ansi_free(converter);
+}
+
 // The layout's own grid of a text, every row written.
 struct Grid {
     std::vector<std::vector<Cell>> Rows;
 };
 
-void Collect(void* context, const Cell* cells, int width)
+void Collect(void* context, const Cell* cells, int width, int)
 {
     static_cast<Grid*>(context)->Rows.emplace_back(cells, cells + width);
 }

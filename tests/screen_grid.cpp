@@ -16,7 +16,7 @@
 
 namespace {
 
-void PrintRow(void*, const at2ansi::Cell* cells, int width)
+void PrintRow(void*, const at2ansi::Cell* cells, int width, int)
 {
     for (int column = 0; column < width; ++column)
         std::printf("%02x%x%x%d", cells[column].Char, cells[column].Foreground, cells[column].Background,

@@ -1,10 +1,14 @@
 // The screen layout's rules, each shown on a small screen, and its writers.
+#include "random_screen.hpp"
+
 #include "lib/screen/html_page.hpp"
 #include "lib/screen/layout.hpp"
 #include "lib/screen/screen.hpp"
 #include "lib/screen/terminal_rows.hpp"
 #include "lib/streams/input_stream.hpp"
 #include "lib/streams/output_stream.hpp"
+
+#include <at2ansi/at2ansi.hpp>
 
 #include <gtest/gtest.h>
 
@@ -17,8 +21,12 @@ namespace {
 
 using Grid = std::vector<std::vector<Cell>>;
 
-void Collect(void* context, const Cell* cells, int width)
+// Takes each row, holding the screen to its word that the cells from
+// `written` on are blank.
+void Collect(void* context, const Cell* cells, int width, int written)
 {
+    EXPECT_TRUE(std::all_of(cells + written, cells + width, [](const Cell& cell) { return cell == BlankCell; }))
+        << "cells past column " << written << " of " << width;
     static_cast<Grid*>(context)->emplace_back(cells, cells + width);
 }
 
@@ -86,6 +94,15 @@ std::vector<std::string> Colours(const Grid& grid)
     return rows;
 }
 
+// The rows `before`, `blanks` blank rows four cells wide, then the rows `after`.
+std::vector<std::string> WithBlankRows(std::vector<std::string> before, int blanks,
+                                       const std::vector<std::string>& after)
+{
+    before.insert(before.end(), static_cast<std::size_t>(blanks), "    ");
+    before.insert(before.end(), after.begin(), after.end());
+    return before;
+}
+
 struct LayoutCase {
     const char* Name;
     std::string Text;
@@ -117,6 +134,8 @@ const std::vector<LayoutCase>& LayoutCases()
         {"SaveAndRestore", "A\x1b[sBC\x1b[uD", 4, {"ADC "}},
         {"EraseToTheEndOfTheRow", "ABCD\x1b[A\x1b[2C\x1b[K", 4, {"AB  "}},
         {"EraseToTheStartAndAll", "ABCD\x1b[A\x1b[C\x1b[1K\r\nEF\x1b[2K", 4, {"  CD", "    "}},
+        {"AnEraseHoldsARowThatNothingWasWrittenTo", "A\x1b[2B\x1b[K", 4, {"A   ", "    ", "    "}},
+        {"AnEraseLeavesWhatItDidNotTake", "ABCDE\x1b[4D\x1b[1K\x1b[2C\x1b[K\rx", 6, {"x C   "}},
         {"UnknownSequencesAreDropped", "A\x1b[?25hB\x1b[1;2xC\x1b(0D\x1b" "7E\x1b[2 qF", 8, {"ABCDEF  "}},
         {"AControlEndsASequenceAndShows", "A\x1b[1\x01" "B", 4, {"A\x01" "B "}},
         {"ClearAtTheStartChangesNothing", "@CLS@AB", 4, {"AB  "}},
@@ -124,6 +143,11 @@ const std::vector<LayoutCase>& LayoutCases()
         {"ClearByTheSequenceToo", "AB\x1b[2JC\x1b[JD", 4, {"AB  ", "CD  "}},
         {"BlankRowsAfterTheLastWrittenAreNotShown", "AB\r\n\r\n\r\n", 4, {"AB  "}},
         {"BlankRowsBeforeAreShown", "\r\n\r\nAB", 4, {"    ", "    ", "AB  "}},
+        {"BlankRowsThatScrolledAfterTheLastWrittenAreNotShown", "AB" + std::string(30, '\n'), 4, {"AB  "}},
+        {"BlankRowsThatScrolledBetweenAreShown", "AB" + std::string(30, '\n') + "CD", 4,
+         WithBlankRows({"AB  "}, 29, {"CD  "})},
+        {"BlankRowsThatScrolledBeforeAreShown", std::string(30, '\n') + "AB", 4, WithBlankRows({}, 30, {"AB  "})},
+        {"BlankRowsThatScrolledBeforeAClearAreNotShown", "AB" + std::string(30, '\n') + "@CLS@CD", 4, {"AB  ", "CD  "}},
         {"CodesThatAreNotCodesAreText", "@ZZ@@G1x@", 9, {"@ZZ@@G1x "}},
         {"CtrlZEndsTheText", "AB\x1a" "CD", 4, {"AB  "}},
         {"WidthOne", "AB\r\nC", 1, {"A", "B", " ", "C"}},
@@ -193,6 +217,58 @@ TEST(ScreenWindow, RowsThatScrollAboveItAreFinalAndWrittenAtOnce)
     // 30 rows and the cursor on a 31st: the first six have left the window.
     EXPECT_EQ(grid.size(), 6u);
     EXPECT_EQ(Characters(grid).back(), "L05 ");
+}
+
+TEST(ScreenWindow, TrailingBlankRowsAreDroppedWhetherTheyScrolledOrNot)
+{
+    for (int feeds : {1, 20, 24, 25, 26, 30, 100}) {
+        EXPECT_EQ(Characters(LayOut("x" + std::string(feeds, '\n'), 4)), std::vector<std::string>{"x   "})
+            << feeds << " line feeds";
+        EXPECT_EQ(Characters(LayOut("x" + std::string(feeds, '\n') + "\x1b[2Jy", 4)),
+                  (std::vector<std::string>{"x   ", "y   "}))
+            << feeds << " line feeds and a clear";
+    }
+}
+
+TEST(ScreenWindow, BlankRowsThatScrolledAboveItAreWrittenOnceARowThatHoldsAnythingFollows)
+{
+    Grid grid;
+    Screen screen = MakeScreen(4, {Collect, &grid});
+    auto play = [&screen](const std::string& text) {
+        for (char c : text)
+            PutByte(screen, static_cast<unsigned char>(c));
+    };
+    play("A" + std::string(30, '\n'));
+    EXPECT_EQ(Characters(grid), std::vector<std::string>{"A   "});
+    // B's row is the window's last; 25 line feeds take it above the window.
+    play("B" + std::string(24, '\n'));
+    EXPECT_EQ(grid.size(), 1u);
+    play("\n");
+    EXPECT_EQ(Characters(grid), WithBlankRows({"A   "}, 29, {"B   "}));
+}
+
+// Text that writes at the window's far corners and edges, and erases there.
+std::string FarCorners(int width)
+{
+    std::string last = std::to_string(width);
+    return "\x1b[1;1Ha\x1b[25;" + last + "Hb\x1b[1;" + last + "Hc\x1b[25;1Hd\x1b[13;" + std::to_string(width / 2) +
+           "H@1F@e\x1b[K\x1b[24;" + last + "H\x1b[1K\x1b[12;1H\x1b[2K@07@";
+}
+
+TEST(ScreenWindow, AClearLeavesEveryCellBlank)
+{
+    for (int width : {4, 80, 333, WidestScreen})
+        for (unsigned seed = 1; seed <= 20; ++seed) {
+            Grid grid;
+            Screen screen = MakeScreen(width, {Collect, &grid});
+            std::string text = FarCorners(width) + RandomScreen(seed, 3000) + FarCorners(width) + "\n\n\n";
+            for (char c : text)
+                PutByte(screen, static_cast<unsigned char>(c));
+            ClearScreen(screen);
+            auto blank = [](const Cell& cell) { return cell == BlankCell; };
+            EXPECT_TRUE(std::all_of(screen.Window.begin(), screen.Window.end(), blank))
+                << "width " << width << ", seed " << seed;
+        }
 }
 
 TEST(ScreenWindow, TheCursorMovesWithinIt)
@@ -312,6 +388,29 @@ std::size_t Append(void* context, const char* data, std::size_t size, int&)
 {
     static_cast<std::string*>(context)->append(data, size);
     return size;
+}
+
+// The rows of a page, as written between its <pre> and </pre>.
+std::string PageRows(const std::string& page)
+{
+    std::size_t start = page.find('>', page.find("<pre")) + 1;
+    return page.substr(start, page.rfind("</pre>") - start);
+}
+
+TEST(HtmlPage, RowsAreTheRowsOfTheGridMadeWhole)
+{
+    // Far corners and erases leave long stretches of blanks within rows and after them.
+    for (int width : {1, 40, 80, 333, WidestScreen})
+        for (unsigned seed = 1; seed <= 10; ++seed)
+            for (bool ice : {false, true}) {
+                std::string text = FarCorners(width) + RandomScreen(seed, 2000) + FarCorners(width) + "\x1b[2J" +
+                                   FarCorners(width);
+                std::string whole;
+                for (const std::vector<Cell>& row : LayOut(text, width))
+                    whole += HtmlRow(row, ice);
+                Options options{.Html = true, .Ice = ice, .Width = static_cast<unsigned>(width)};
+                EXPECT_EQ(PageRows(Convert(text, options)), whole) << "width " << width << ", seed " << seed;
+            }
 }
 
 TEST(HtmlPage, TitleIsText)

@@ -142,11 +142,13 @@ AT2ANSI_API int at2ansi_finish(at2ansi_converter* converter, at2ansi_sink sink, 
  * held back from the last piece, and 14 for finishing, which converts what
  * was held back; more under the flags, whose sequences are longer and which
  * add a start and an end. A laid-out screen counts the rows a piece can end
- * and their cells, and for a page the page's start, until it is written,
- * with its title, and its end: give the title before asking. With `size` 0
- * it is what finishing alone can write. Of a buffer of this size, what
- * converting leaves has room to finish. The result is SIZE_MAX when it does
- * not fit in a size_t, and 0 for a NULL converter. */
+ * and their cells, the blank rows that have scrolled away and are held back
+ * until a row that holds anything follows them, and for a page the page's
+ * start, until it is written, with its title, and its end: give the title
+ * before asking. With `size` 0 it is what finishing alone can write. Of a
+ * buffer of this size, what converting leaves has room to finish. The
+ * result is SIZE_MAX when it does not fit in a size_t, and 0 for a NULL
+ * converter. */
 AT2ANSI_API size_t at2ansi_bound(const at2ansi_converter* converter, size_t size);
 
 /* The same as at2ansi_convert and at2ansi_finish, writing into `buffer` and

@@ -185,9 +185,11 @@ std::size_t FrameRoom(const at2ansi::Layout& layout)
 // most one cell, or starts a row; a clear after a cursor move writes up to
 // a window of rows for two bytes and a half. Every row takes its cells and
 // its end, and every cell written may open and close a run of colours;
-// rows and cells written before the call may go out with it too.
-// Finishing writes the held-back characters and the window's rows, each at
-// its largest; the frame comes around them all.
+// rows and cells written before the call may go out with it too, and so
+// may the blank rows that scrolled away before it, held back until a row
+// that holds anything follows them. Finishing writes the held-back
+// characters and the window's rows, each at its largest; the frame comes
+// around them all.
 std::size_t LayoutBound(const at2ansi::Layout& layout, std::size_t size)
 {
     const at2ansi::LayoutForm form = layout.Choices.Form;
@@ -200,7 +202,9 @@ std::size_t LayoutBound(const at2ansi::Layout& layout, std::size_t size)
         piece = Plus(Times(rows, RowBound(form, columns, 0)), Times(cells, RowRoom(form, 1)));
     }
     std::size_t finishing = Times(at2ansi::WindowRows + at2ansi::MostHeldBack, RowRoom(form, width));
-    return Plus(Plus(piece, finishing), FrameRoom(layout));
+    std::size_t blankRows = static_cast<std::size_t>(std::min<std::uint64_t>(layout.Shown.BlankRowsAbove, SIZE_MAX));
+    std::size_t held = Times(blankRows, RowBound(form, columns, 0));
+    return Plus(Plus(Plus(piece, finishing), held), FrameRoom(layout));
 }
 
 // The most that any four characters of the text can turn into: a code has

@@ -34,7 +34,7 @@ std::size_t CountWhatIsWritten(void* context, const char* data, std::size_t size
     return written;
 }
 
-void CountRow(void* context, const Cell*, int)
+void CountRow(void* context, const Cell*, int, int)
 {
     ++static_cast<RowCounter*>(context)->Rows;
 }

@@ -36,6 +36,7 @@ struct Layout {
     PageCredits Credits;        // of a page
     Screen Shown;
     std::vector<char> RowText;  // room for the longest row, made here where the output's block is smaller
+    std::vector<char> BlankRow; // a page's row of blanks, whose end stands for the blank cells at a row's end
     OutputStream* Output = nullptr; // where the rows go during a call
     bool Started = false;           // a page's start has been written
     std::uint64_t RowsWritten = 0;  // by the screen, since the layout was made

@@ -26,12 +26,6 @@ void UpdateCurrent(Screen& screen)
     screen.Current.Blink = pen.Blink;
 }
 
-void WriteRows(Screen& screen, int count)
-{
-    for (int row = 0; row < count; ++row)
-        screen.Rows.Write(screen.Rows.Context, WindowRowAt(screen, row), screen.Width);
-}
-
 // The widest row of blanks, copied whole: a fill stores a cell at a time.
 constexpr std::array<Cell, WidestScreen> BlankCells = [] {
     std::array<Cell, WidestScreen> cells;
@@ -39,19 +33,43 @@ constexpr std::array<Cell, WidestScreen> BlankCells = [] {
     return cells;
 }();
 
-void BlankRow(Screen& screen, int row)
+// Writes the blank rows that scrolled above the window, now that a row that
+// holds anything follows them.
+void WriteBlankRowsAbove(Screen& screen)
 {
-    std::memcpy(WindowRowAt(screen, row), BlankCells.data(), sizeof(Cell) * static_cast<std::size_t>(screen.Width));
+    for (; screen.BlankRowsAbove > 0; --screen.BlankRowsAbove)
+        screen.Rows.Write(screen.Rows.Context, BlankCells.data(), screen.Width, 0);
 }
 
-// The top row is final: it goes to the writer, and a blank one comes in at
-// the bottom.
+void WriteRows(Screen& screen, int count)
+{
+    for (int row = 0; row < count; ++row)
+        screen.Rows.Write(screen.Rows.Context, WindowRowAt(screen, row), screen.Width,
+                          screen.Written[RingPlace(screen, row)].End);
+}
+
+// Blanks the columns of a row that were written, and no more.
+void BlankRow(Screen& screen, int row)
+{
+    WrittenColumns& written = screen.Written[RingPlace(screen, row)];
+    if (HasCells(written))
+        std::memcpy(WindowRowAt(screen, row) + written.Begin, BlankCells.data(),
+                    sizeof(Cell) * static_cast<std::size_t>(written.End - written.Begin));
+    written = WrittenColumns{};
+}
+
+// The top row is final: it goes to the writer, or is held back while blank,
+// and a blank one comes in at the bottom.
 void Scroll(Screen& screen)
 {
-    WriteRows(screen, 1);
+    if (HoldsAnything(screen.Written[screen.Top])) {
+        WriteBlankRowsAbove(screen);
+        WriteRows(screen, 1);
+    } else {
+        ++screen.BlankRowsAbove;
+    }
     BlankRow(screen, 0);
     screen.Top = (screen.Top + 1) % WindowRows;
-    screen.LastWritten = std::max(screen.LastWritten - 1, -1);
 }
 
 // Parameter `index` of the sequence, or `fallback` where it is missing or 0.
@@ -98,21 +116,32 @@ void SelectRendition(Screen& screen)
 }
 
 // Erases part of the cursor's row in the current colours: to its end (0),
-// from its start (1), or all of it (2).
+// from its start (1), or all of it (2). In the colours of a blank only the
+// columns written change, and an erase that takes in an end of them
+// leaves them fewer.
 void EraseInRow(Screen& screen, int part)
 {
-    Cell* row = WindowRowAt(screen, screen.Row);
+    if (part > 2)
+        return;
+    int begin = part == 0 ? screen.Column : 0;
+    int end = part == 1 ? screen.Column + 1 : screen.Width;
     Cell blank = screen.Current;
     blank.Char = ' ';
-    if (part == 0)
-        std::fill(row + screen.Column, row + screen.Width, blank);
-    else if (part == 1)
-        std::fill(row, row + screen.Column + 1, blank);
-    else if (part == 2)
-        std::fill(row, row + screen.Width, blank);
-    else
+    Cell* row = WindowRowAt(screen, screen.Row);
+    WrittenColumns& written = screen.Written[RingPlace(screen, screen.Row)];
+    if (blank != BlankCell) {
+        std::fill(row + begin, row + end, blank);
+        MarkWritten(written, begin, end);
         return;
-    screen.LastWritten = std::max(screen.LastWritten, screen.Row);
+    }
+    int from = std::max(begin, written.Begin), to = std::min(end, written.End);
+    if (from < to)
+        std::fill(row + from, row + to, blank);
+    if (begin <= written.Begin)
+        written.Begin = std::max(written.Begin, end);
+    if (end >= written.End)
+        written.End = std::min(written.End, begin);
+    written.Erased = true;
 }
 
 void MoveTo(Screen& screen, int row, int column)
@@ -215,8 +244,7 @@ void PutControl(Screen& screen, unsigned char byte)
         // The PC shows the other control characters, and 127, as glyphs.
         Cell cell = screen.Current;
         cell.Char = byte;
-        WindowRowAt(screen, screen.Row)[screen.Column] = cell;
-        screen.LastWritten = std::max(screen.LastWritten, screen.Row);
+        PutCell(screen, cell);
         if (++screen.Column == screen.Width)
             NextRow(screen);
     }
@@ -416,7 +444,7 @@ std::size_t PutCharacters(Screen& screen, const char* text, std::size_t size, ch
         Cell* row = WindowRowAt(screen, screen.Row) + column;
         std::size_t run = StorePlain(row, text + at, size - at, room, stop, pen);
         if (run > 0)
-            screen.LastWritten = std::max(screen.LastWritten, screen.Row);
+            MarkWritten(screen.Written[RingPlace(screen, screen.Row)], column, column + static_cast<int>(run));
         at += run;
         screen.Column = column + static_cast<int>(run);
         if (run < room)
@@ -436,12 +464,18 @@ void SetColours(Screen& screen, ColourCode code)
 
 void ClearScreen(Screen& screen)
 {
-    WriteRows(screen, screen.LastWritten + 1);
-    std::fill(screen.Window.begin(), screen.Window.end(), BlankCell);
+    int rows = WindowRows;
+    while (rows > 0 && !HoldsAnything(screen.Written[RingPlace(screen, rows - 1)]))
+        --rows;
+    if (rows > 0)
+        WriteBlankRowsAbove(screen);
+    WriteRows(screen, rows);
+    screen.BlankRowsAbove = 0;
+    for (int row = 0; row < rows; ++row)
+        BlankRow(screen, row);
     screen.Top = 0;
     screen.Row = 0;
     screen.Column = 0;
-    screen.LastWritten = -1;
 }
 
 void FinishScreen(Screen& screen)

@@ -3,13 +3,17 @@
 // pass through move the cursor or change the colours, and the colour and
 // clear codes act on it directly. The cursor moves within a window of 25
 // rows, as on a PC; rows that scroll above it are final and go at once to a
-// row writer, so the memory a screen needs is fixed when it is made.
+// row writer, so the memory a screen needs is fixed when it is made. Each
+// row of the window knows the columns written since it was blank, so that
+// a clear or a scroll blanks only those.
 #pragma once
 
 #include "../conversion/colour_sequence.hpp"
 
 #include <at2ansi/at2ansi.hpp>
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -85,11 +89,38 @@ int PutRun(const Cell* cells, int column, int width, char*& out, PutCell put)
     return end;
 }
 
-// Takes each final row, left to right, `width` cells long.
+// Takes each final row, left to right, `width` cells long, of which those
+// from `written` on are BlankCell.
 struct RowWriter {
-    void (*Write)(void* context, const Cell* cells, int width);
+    void (*Write)(void* context, const Cell* cells, int width, int written);
     void* Context;
 };
+
+// The columns of a row that may hold other cells than BlankCell, Begin up
+// to End; none while End is not past Begin. A row erased in the colours of
+// a blank holds something even where all its cells are blank.
+struct WrittenColumns {
+    int Begin = WidestScreen;
+    int End = 0;
+    bool Erased = false;
+};
+
+constexpr bool HasCells(const WrittenColumns& columns)
+{
+    return columns.End > columns.Begin;
+}
+
+// Whether a row holds anything: a cell written or erased since it was blank.
+constexpr bool HoldsAnything(const WrittenColumns& columns)
+{
+    return HasCells(columns) || columns.Erased;
+}
+
+inline void MarkWritten(WrittenColumns& columns, int begin, int end)
+{
+    columns.Begin = std::min(columns.Begin, begin);
+    columns.End = std::max(columns.End, end);
+}
 
 // The colours as the sequences set them: SGR 1 and 7 act on the colours
 // named before and after them.
@@ -114,12 +145,15 @@ struct SequenceParser {
 struct Screen {
     int Width = DefaultWidth;
     std::vector<Cell> Window; // WindowRows rows of Width cells, a ring that starts at row Top
+    std::array<WrittenColumns, WindowRows> Written; // of each row of the ring, in the same order
     int Top = 0;
     int Row = 0; // the cursor, within the window
     int Column = 0;
     int SavedRow = 0;
     int SavedColumn = 0;
-    int LastWritten = -1; // the last row of the window that holds anything, or -1
+    // Blank rows that have scrolled above the window: written only once a
+    // row that holds anything follows them, and dropped at a clear.
+    std::uint64_t BlankRowsAbove = 0;
     Pen Colours;
     Cell Current = BlankCell; // the cell that a character takes, but for the character
     SequenceParser Sequence;
@@ -137,14 +171,26 @@ void PutOtherByte(Screen& screen, unsigned char byte);
 // it is on the last.
 void NextRow(Screen& screen);
 
-// The cells of a row of the window, 0 at its top.
-// Both lie within the window, so one subtraction takes the place of a
-// division.
-inline Cell* WindowRowAt(Screen& screen, int row)
+// Where a row of the window, 0 at its top, lies in the ring. Both lie
+// within the window, so one subtraction takes the place of a division.
+inline int RingPlace(const Screen& screen, int row)
 {
     int place = screen.Top + row;
-    place -= place >= WindowRows ? WindowRows : 0;
-    return screen.Window.data() + static_cast<std::size_t>(place) * screen.Width;
+    return place - (place >= WindowRows ? WindowRows : 0);
+}
+
+// The cells of a row of the window.
+inline Cell* WindowRowAt(Screen& screen, int row)
+{
+    return screen.Window.data() + static_cast<std::size_t>(RingPlace(screen, row)) * screen.Width;
+}
+
+// Puts a cell at the cursor, which stays where it is.
+inline void PutCell(Screen& screen, Cell cell)
+{
+    int place = RingPlace(screen, screen.Row);
+    screen.Window[static_cast<std::size_t>(place) * screen.Width + screen.Column] = cell;
+    MarkWritten(screen.Written[place], screen.Column, screen.Column + 1);
 }
 
 // Plays one byte of text: a character, a control character, or a byte of an
@@ -158,9 +204,7 @@ inline void PutByte(Screen& screen, unsigned char byte)
     }
     Cell cell = screen.Current;
     cell.Char = byte;
-    WindowRowAt(screen, screen.Row)[screen.Column] = cell;
-    if (screen.Row > screen.LastWritten)
-        screen.LastWritten = screen.Row;
+    PutCell(screen, cell);
     if (++screen.Column == screen.Width)
         NextRow(screen);
 }
@@ -175,7 +219,7 @@ void SetColours(Screen& screen, ColourCode code);
 
 // Clears the screen, its cursor home. The rows shown so far, up to the last
 // that holds anything, are written first, so that the next screen starts
-// below them.
+// below them; blank rows after that are dropped.
 void ClearScreen(Screen& screen);
 
 // Ends a text: clears the screen, and leaves it as it was made, ready for
