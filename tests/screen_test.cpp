@@ -294,7 +294,7 @@ TEST(ScreenWindow, AThousandColumnsWrapAfterTheLast)
 std::string TerminalRow(std::vector<Cell> cells, RowStyle style)
 {
     std::string text(TerminalRowRoom(static_cast<int>(cells.size())), '\0');
-    text.resize(FormatTerminalRow(cells.data(), static_cast<int>(cells.size()), style, text.data()));
+    text.resize(FormatTerminalRow(cells.data(), static_cast<int>(cells.size()), static_cast<int>(cells.size()), style, text.data()));
     return text;
 }
 

@@ -82,7 +82,7 @@ std::size_t FormatPageRow(const Layout& layout, const Cell* cells, int width, in
 std::size_t FormatRow(const Layout& layout, const Cell* cells, int width, int written, char* text)
 {
     const LayoutChoices& choices = layout.Choices;
-    return choices.Form == LayoutForm::TerminalRows ? FormatTerminalRow(cells, written, choices.Style, text)
+    return choices.Form == LayoutForm::TerminalRows ? FormatTerminalRow(cells, width, written, choices.Style, text)
                                                     : FormatPageRow(layout, cells, width, written, text);
 }
 

@@ -22,10 +22,11 @@ int ShownBackground(const Cell& cell, RowStyle style)
 // on a dark one. A cell is blank when its character and its background
 // (and under --ice its blink) are those of a blank: one masked compare of
 // its word.
-int ShownWidth(const Cell* cells, int width, RowStyle style)
+int ShownWidth(const Cell* cells, int width, int written, RowStyle style)
 {
     if (style.Vga)
         return width;
+    width = written;
     const std::uint32_t mask = std::bit_cast<std::uint32_t>(Cell{0xFF, 0, 0xFF, style.Ice});
     const std::uint32_t blank = std::bit_cast<std::uint32_t>(Cell{' ', 0, 0, false});
     while (width > 0 && (std::bit_cast<std::uint32_t>(cells[width - 1]) & mask) == blank)
@@ -113,9 +114,9 @@ char* PutColours(const ColourTable& table, const Cell& cell, char* out)
 
 } // namespace
 
-std::size_t FormatTerminalRow(const Cell* cells, int width, RowStyle style, char* out)
+std::size_t FormatTerminalRow(const Cell* cells, int width, int written, RowStyle style, char* out)
 {
-    width = ShownWidth(cells, width, style);
+    width = ShownWidth(cells, width, written, style);
     const GlyphTable& glyphs = Utf8Glyphs();
     const ColourTable& colours = ColourTableOf(style);
     char* const start = out;

@@ -27,7 +27,8 @@ constexpr std::size_t TerminalRowRoom(int width)
 inline constexpr std::size_t TerminalFrameRoom = 0;
 
 // Writes a row at `out`, which has TerminalRowRoom(width) bytes; returns its
-// length. Trailing blank cells on black are left out, but under Vga.
-std::size_t FormatTerminalRow(const Cell* cells, int width, RowStyle style, char* out);
+// length. The cells from `written` on are blanks. Trailing blank cells on
+// black are left out, but under Vga.
+std::size_t FormatTerminalRow(const Cell* cells, int width, int written, RowStyle style, char* out);
 
 } // namespace at2ansi
