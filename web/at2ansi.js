@@ -21,12 +21,29 @@ function Instantiate() {
   const bytes = new Uint8Array(text.length);
   for (let index = 0; index < text.length; ++index)
     bytes[index] = text.charCodeAt(index);
+  let memory = null;
   const { exports } = new WebAssembly.Instance(new WebAssembly.Module(bytes), {
-    // Only an allocation that fails in C++ stops the module.
-    wasi_snapshot_preview1: { proc_exit: () => Check(NoMemory) },
+    wasi_snapshot_preview1: {
+      // Only an allocation that fails in C++ stops the module.
+      proc_exit: () => Check(NoMemory),
+      // The day of a new SAUCE record is today's: the clock in nanoseconds.
+      clock_time_get: (clock, precision, time) => {
+        new DataView(memory.buffer).setBigUint64(time, BigInt(Date.now()) * 1000000n, true);
+        return 0;
+      },
+      // The module has no environment: the `date` option names a record's day.
+      environ_sizes_get: (count, size) => {
+        const view = new DataView(memory.buffer);
+        view.setUint32(count, 0, true);
+        view.setUint32(size, 0, true);
+        return 0;
+      },
+      environ_get: () => 0,
+    },
     // The views of the memory are made anew for every call.
     env: { emscripten_notify_memory_growth: () => {} },
   });
+  memory = exports.memory;
   exports._initialize();
   return exports;
 }

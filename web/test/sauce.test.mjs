@@ -65,15 +65,17 @@ for (const { name, bytes } of files) {
       const fromFile = Latin1(Native(bytes, ['--sauce', ...flags]));
       assert.equal(Latin1(convert(bytes, { sauce: true, date: Day, ...options, ...(ice && { ice }) })), fromFile);
 
+      // A pipe is read to its end before its text, so its record shapes it as a file's does.
       const fromPipe = execFileSync(command, ['-q', '--sauce', ...flags], { input: bytes });
-      const converter = new Converter({ sauce: true, date: Day, ...options });
+      assert.equal(Latin1(fromPipe), fromFile, 'from a pipe');
+      const converter = new Converter({ sauce: true, date: Day, ...options, ...(ice && { ice }) });
       try {
+        assert.equal(converter.setInputSauce(bytes.subarray(bytes.length - 2000)), known !== null);
         const pieces = [];
         for (let start = 0; start < bytes.length; start += 100)
           pieces.push(converter.push(bytes.subarray(start, start + 100)));
-        assert.equal(converter.setInputSauce(bytes.subarray(bytes.length - 2000)), known !== null);
         pieces.push(converter.finish());
-        assert.equal(Latin1(Buffer.concat(pieces)), Latin1(fromPipe), 'from a pipe');
+        assert.equal(Latin1(Buffer.concat(pieces)), fromFile, 'in pieces');
       } finally {
         converter.free();
       }
@@ -83,10 +85,10 @@ for (const { name, bytes } of files) {
 
 test('a record no DOS file or field can hold is refused', () => {
   for (const form of ['utf8', 'vga', 'html'])
-    assert.throws(() => convert('x', { sauce: true, [form]: true }), /^Error: at2ansi: a flag or a width/, form);
+    assert.throws(() => convert('x', { sauce: true, [form]: true }), /^Error: at2ansi: .*flags that do not go together/, form);
   assert.throws(() => convert('x', { sauce: true, author: 'a'.repeat(21) }), /^Error: at2ansi: a SAUCE title longer/);
   assert.throws(() => new Converter({ sauce: true, group: '\u20ac' }), /^Error: at2ansi: a SAUCE text with a character/);
-  assert.throws(() => convert('x', { sauce: true, date: 'today' }), /^Error: at2ansi: a flag or a width/);
+  assert.throws(() => convert('x', { sauce: true, date: 'today' }), /^Error: at2ansi: .*a date that is not CCYYMMDD/);
   assert.throws(() => convert('x', { sauce: true, author: 7 }), /^Error: at2ansi: the option 'author' must be a string/);
   assert.equal(readSauce('no record here'), null);
 });
