@@ -10,7 +10,10 @@ readme=$1 build=$2 python=$3
 
 section=$(sed -n '/^## Embedding the library/,/^## /p' "$readme")
 example=$(sed -n '/^```python$/,/^```$/p' <<<"$section" | sed '1d;$d')
-commands=$(sed -n '/^From Python/,$p' <<<"$section" | sed -n '/^```sh$/,/^```$/{p;/^```$/q}' | sed '1d;$d')
+# The first sh block after "From Python"; read to its end, so that no
+# writer of the pipe is cut off, which pipefail would take for a failure.
+commands=$(sed -n '/^From Python/,$p' <<<"$section" |
+  awk '/^```sh$/ && !done { inside = 1; next } inside && /^```$/ { inside = 0; done = 1 } inside')
 build_line=$(grep '^cmake ' <<<"$commands" || true)
 directory=$(grep -o -- '-B [^ ]*' <<<"$build_line" | head -n 1 | cut -c 4-)
 if [ -z "$example" ] || [ -z "$directory" ]; then
