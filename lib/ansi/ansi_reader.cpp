@@ -85,8 +85,9 @@ AnsiEvent Erase(Kind kind, const AnsiReader& reader)
     return part <= 2 ? AnsiEvent{.Kind = kind, .Part = part} : AnsiEvent{.Kind = Kind::Ignored};
 }
 
-// What the control sequence that `final` ends means.
-AnsiEvent EndControlSequence(const AnsiReader& reader, unsigned char final)
+// What the control sequence that `final` ends means. Inline, so that a
+// caller's choice on the event's kind folds into its choice on `final`.
+inline AnsiEvent EndControlSequence(const AnsiReader& reader, unsigned char final)
 {
     if (reader.Private || reader.Intermediate)
         return {.Kind = Kind::Ignored};
