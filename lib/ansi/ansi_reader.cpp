@@ -14,11 +14,6 @@ using State = AnsiReader::State;
 // What SGR without parameters means.
 constexpr std::uint16_t Reset[] = {0};
 
-constexpr bool IsControl(unsigned char byte)
-{
-    return byte < 32 || byte == 127;
-}
-
 constexpr bool IsIntermediate(unsigned char byte)
 {
     return byte >= 0x20 && byte <= 0x2F;
@@ -46,7 +41,7 @@ AnsiEvent ReadBetweenSequences(AnsiReader& reader, unsigned char byte)
         reader.Now = State::Escape;
         return {};
     }
-    return {.Kind = IsControl(byte) ? Kind::Control : Kind::Text, .Byte = byte};
+    return {.Kind = IsControlByte(byte) ? Kind::Control : Kind::Text, .Byte = byte};
 }
 
 void StartControlSequence(AnsiReader& reader)

@@ -53,6 +53,12 @@ struct AnsiReader {
     bool Intermediate = false;
 };
 
+// The bytes that are read as control characters: those below 32, and 127.
+constexpr bool IsControlByte(unsigned char byte)
+{
+    return byte < 32 || byte == 127;
+}
+
 // Whether the reader is within no sequence, so that a byte of 32 to 126, or
 // above 127, is a character: fast paths take such bytes without it.
 inline bool BetweenSequences(const AnsiReader& reader)

@@ -163,8 +163,7 @@ void PutControl(Screen& screen, unsigned char byte)
 
 bool IsPlain(char c, char stop)
 {
-    auto byte = static_cast<unsigned char>(c);
-    return byte >= 32 && byte != 127 && c != stop;
+    return !IsControlByte(static_cast<unsigned char>(c)) && c != stop;
 }
 
 // The cell of colours `pen`, from ColourBits, that shows `c`.

@@ -199,7 +199,7 @@ inline void PutCharacter(Screen& screen, unsigned char byte)
 // escape sequence.
 inline void PutByte(Screen& screen, unsigned char byte)
 {
-    if (!BetweenSequences(screen.Reader) || byte < 32 || byte == 127) {
+    if (!BetweenSequences(screen.Reader) || IsControlByte(byte)) {
         PutOtherByte(screen, byte);
         return;
     }
