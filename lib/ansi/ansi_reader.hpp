@@ -38,8 +38,8 @@ struct AnsiEvent {
     int Part = 0;           // of the erases: 0 to 2
     int Row = 0;            // of CursorPosition, both from 0 at the top left
     int Column = 0;
-    // Of SelectRendition: one at least, a missing one 0. They lie in the
-    // reader, and hold until it reads the next byte.
+    // Of SelectRendition: one at least, a missing one 0, MostParameters at
+    // most. They lie in the reader, and hold until it reads the next byte.
     std::span<const std::uint16_t> Parameters{};
 };
 
