@@ -7,15 +7,11 @@
 #include <bit>
 #include <cassert>
 #include <cstring>
+#include <span>
 
 namespace at2ansi {
 
 namespace {
-
-constexpr unsigned char Escape = 27;
-constexpr std::uint16_t LargestParameter = 9999;
-
-using State = SequenceParser::State;
 
 void UpdateCurrent(Screen& screen)
 {
@@ -72,23 +68,16 @@ void Scroll(Screen& screen)
     screen.Top = (screen.Top + 1) % WindowRows;
 }
 
-// Parameter `index` of the sequence, or `fallback` where it is missing or 0.
-int Parameter(const SequenceParser& sequence, int index, int fallback)
-{
-    return index < sequence.Count && sequence.Parameters[index] != 0 ? sequence.Parameters[index] : fallback;
-}
-
 // The ANSI colour digits name the PC's colours with bits 0 and 2 swapped.
 std::uint8_t PcColour(int ansi)
 {
     return static_cast<std::uint8_t>((ansi & 2) | (ansi >> 2 & 1) | (ansi << 2 & 4));
 }
 
-void SelectRendition(Screen& screen)
+void SelectRendition(Screen& screen, std::span<const std::uint16_t> parameters)
 {
     Pen& pen = screen.Colours;
-    for (int index = 0; index < std::max(screen.Sequence.Count, 1); ++index) {
-        int value = index < screen.Sequence.Count ? screen.Sequence.Parameters[index] : 0;
+    for (int value : parameters) {
         if (value == 0)
             pen = Pen{};
         else if (value == 1)
@@ -121,8 +110,6 @@ void SelectRendition(Screen& screen)
 // leaves them fewer.
 void EraseInRow(Screen& screen, int part)
 {
-    if (part > 2)
-        return;
     int begin = part == 0 ? screen.Column : 0;
     int end = part == 1 ? screen.Column + 1 : screen.Width;
     Cell blank = screen.Current;
@@ -150,75 +137,6 @@ void MoveTo(Screen& screen, int row, int column)
     screen.Column = std::clamp(column, 0, screen.Width - 1);
 }
 
-void RunSequence(Screen& screen, unsigned char final)
-{
-    const SequenceParser& sequence = screen.Sequence;
-    if (sequence.Private || sequence.Intermediate)
-        return;
-    int count = Parameter(sequence, 0, 1);
-    switch (final) {
-    case 'm':
-        SelectRendition(screen);
-        break;
-    case 'A':
-        MoveTo(screen, screen.Row - count, screen.Column);
-        break;
-    case 'B':
-        MoveTo(screen, screen.Row + count, screen.Column);
-        break;
-    case 'C':
-        MoveTo(screen, screen.Row, screen.Column + count);
-        break;
-    case 'D':
-        MoveTo(screen, screen.Row, screen.Column - count);
-        break;
-    case 'H':
-    case 'f':
-        MoveTo(screen, count - 1, Parameter(sequence, 1, 1) - 1);
-        break;
-    case 's':
-        screen.SavedRow = screen.Row;
-        screen.SavedColumn = screen.Column;
-        break;
-    case 'u':
-        MoveTo(screen, screen.SavedRow, screen.SavedColumn);
-        break;
-    case 'K':
-        EraseInRow(screen, sequence.Count > 0 ? sequence.Parameters[0] : 0);
-        break;
-    case 'J':
-        if (sequence.Count > 0 && sequence.Parameters[0] == 2)
-            ClearScreen(screen);
-        break;
-    default:
-        break;
-    }
-}
-
-void StartControlSequence(SequenceParser& sequence)
-{
-    sequence = SequenceParser{};
-    sequence.Now = State::Control;
-}
-
-void TakeParameterByte(SequenceParser& sequence, unsigned char byte)
-{
-    if (byte >= '0' && byte <= '9') {
-        if (sequence.Count == 0)
-            sequence.Parameters[sequence.Count++] = 0;
-        std::uint16_t& value = sequence.Parameters[sequence.Count - 1];
-        value = static_cast<std::uint16_t>(std::min(value * 10 + (byte - '0'), int{LargestParameter}));
-    } else if (byte == ';') {
-        if (sequence.Count == 0)
-            sequence.Parameters[sequence.Count++] = 0;
-        if (sequence.Count < SequenceParser::MostParameters)
-            sequence.Parameters[sequence.Count++] = 0;
-    } else {
-        // ':' and '<' to '?' belong to sequences that the PC did not know.
-        sequence.Private = true;
-    }
-}
-
 // Plays a control character, or a character below 32 that shows a glyph.
 void PutControl(Screen& screen, unsigned char byte)
 {
@@ -237,24 +155,15 @@ void PutControl(Screen& screen, unsigned char byte)
     case '\b':
         screen.Column = std::max(screen.Column - 1, 0);
         break;
-    case Escape:
-        screen.Sequence.Now = State::Escape;
-        break;
-    default: {
+    default:
         // The PC shows the other control characters, and 127, as glyphs.
-        Cell cell = screen.Current;
-        cell.Char = byte;
-        PutCell(screen, cell);
-        if (++screen.Column == screen.Width)
-            NextRow(screen);
-    }
+        PutCharacter(screen, byte);
     }
 }
 
 bool IsPlain(char c, char stop)
 {
-    auto byte = static_cast<unsigned char>(c);
-    return byte >= 32 && byte != 127 && c != stop;
+    return !IsControlByte(static_cast<unsigned char>(c)) && c != stop;
 }
 
 // The cell of colours `pen`, from ColourBits, that shows `c`.
@@ -362,12 +271,6 @@ std::size_t StorePlain(Cell* row, const char* text, std::size_t readable, std::s
     return end;
 }
 
-// The bytes that may stand in an escape sequence; any other ends it unread.
-bool InSequence(unsigned char byte)
-{
-    return byte >= 0x20 && byte <= 0x7E;
-}
-
 } // namespace
 
 Screen MakeScreen(int width, RowWriter rows)
@@ -391,50 +294,56 @@ void NextRow(Screen& screen)
 
 void PutOtherByte(Screen& screen, unsigned char byte)
 {
-    SequenceParser& sequence = screen.Sequence;
-    switch (sequence.Now) {
-    case State::Text:
-        PutControl(screen, byte);
-        return;
-    case State::Escape:
-        if (byte == '[') {
-            StartControlSequence(sequence);
-            return;
-        }
-        if (byte == Escape)
-            return;
-        sequence.Now = byte >= 0x20 && byte <= 0x2F ? State::EscapeIntermediate : State::Text;
+    AnsiEvent event = ReadAnsi(screen.Reader, byte);
+    switch (event.Kind) {
+    case AnsiEventKind::Text:
+        PutCharacter(screen, event.Byte);
         break;
-    case State::EscapeIntermediate:
-        if (byte >= 0x20 && byte <= 0x2F)
-            return;
-        sequence.Now = State::Text;
+    case AnsiEventKind::Control:
+        PutControl(screen, event.Byte);
         break;
-    case State::Control:
-        if (byte >= 0x30 && byte <= 0x3F) {
-            TakeParameterByte(sequence, byte);
-            return;
-        }
-        if (byte >= 0x20 && byte <= 0x2F) {
-            sequence.Intermediate = true;
-            return;
-        }
-        sequence.Now = State::Text;
-        if (byte >= 0x40 && byte <= 0x7E) {
-            RunSequence(screen, byte);
-            return;
-        }
+    case AnsiEventKind::SelectRendition:
+        SelectRendition(screen, event.Parameters);
+        break;
+    case AnsiEventKind::CursorUp:
+        MoveTo(screen, screen.Row - event.Count, screen.Column);
+        break;
+    case AnsiEventKind::CursorDown:
+        MoveTo(screen, screen.Row + event.Count, screen.Column);
+        break;
+    case AnsiEventKind::CursorForward:
+        MoveTo(screen, screen.Row, screen.Column + event.Count);
+        break;
+    case AnsiEventKind::CursorBack:
+        MoveTo(screen, screen.Row, screen.Column - event.Count);
+        break;
+    case AnsiEventKind::CursorPosition:
+        MoveTo(screen, event.Row, event.Column);
+        break;
+    case AnsiEventKind::SaveCursor:
+        screen.SavedRow = screen.Row;
+        screen.SavedColumn = screen.Column;
+        break;
+    case AnsiEventKind::RestoreCursor:
+        MoveTo(screen, screen.SavedRow, screen.SavedColumn);
+        break;
+    case AnsiEventKind::EraseInLine:
+        EraseInRow(screen, event.Part);
+        break;
+    case AnsiEventKind::EraseInDisplay:
+        // The PC clears only the whole screen.
+        if (event.Part == 2)
+            ClearScreen(screen);
+        break;
+    case AnsiEventKind::None:
+    case AnsiEventKind::Ignored:
         break;
     }
-    // A byte that cannot stand where it is ends the sequence and counts as
-    // text; a final byte ends it and is dropped with it.
-    if (!InSequence(byte))
-        PutByte(screen, byte);
 }
 
 std::size_t PutCharacters(Screen& screen, const char* text, std::size_t size, char stop)
 {
-    if (screen.Sequence.Now != State::Text)
+    if (!BetweenSequences(screen.Reader))
         return 0;
     const std::uint32_t pen = ColourBits(screen.Current);
     std::size_t at = 0;
@@ -485,7 +394,7 @@ void FinishScreen(Screen& screen)
     screen.SavedColumn = 0;
     screen.Colours = Pen{};
     screen.Current = BlankCell;
-    screen.Sequence = SequenceParser{};
+    screen.Reader = AnsiReader{};
 }
 
 } // namespace at2ansi

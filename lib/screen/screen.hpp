@@ -8,6 +8,7 @@
 // a clear or a scroll blanks only those.
 #pragma once
 
+#include "../ansi/ansi_reader.hpp"
 #include "../conversion/colour_sequence.hpp"
 
 #include <at2ansi/at2ansi.hpp>
@@ -132,16 +133,6 @@ struct Pen {
     bool Reverse = false;
 };
 
-// Where an escape sequence has got to: its parameters so far, up to a few.
-struct SequenceParser {
-    enum class State : std::uint8_t { Text, Escape, EscapeIntermediate, Control } Now = State::Text;
-    static constexpr int MostParameters = 16;
-    std::uint16_t Parameters[MostParameters];
-    int Count = 0;         // parameters begun
-    bool Private = false;  // a ':' or one of '<=>?' among them: not a sequence the PC knew
-    bool Intermediate = false;
-};
-
 struct Screen {
     int Width = DefaultWidth;
     std::vector<Cell> Window; // WindowRows rows of Width cells, a ring that starts at row Top
@@ -156,15 +147,15 @@ struct Screen {
     std::uint64_t BlankRowsAbove = 0;
     Pen Colours;
     Cell Current = BlankCell; // the cell that a character takes, but for the character
-    SequenceParser Sequence;
+    AnsiReader Reader; // of the sequences that pass through
     RowWriter Rows{};
 };
 
 // A blank screen `width` columns wide, 1 to WidestScreen.
 Screen MakeScreen(int width, RowWriter rows);
 
-// Plays what is not a character of text: a control character, or a byte of
-// an escape sequence.
+// Plays what is not known to be a character of text: a control character,
+// or a byte within an escape sequence or one that starts it.
 void PutOtherByte(Screen& screen, unsigned char byte);
 
 // Moves the cursor to the start of the next row, scrolling the window when
@@ -193,20 +184,26 @@ inline void PutCell(Screen& screen, Cell cell)
     MarkWritten(screen.Written[place], screen.Column, screen.Column + 1);
 }
 
-// Plays one byte of text: a character, a control character, or a byte of an
-// escape sequence. A character written in the last column moves the cursor
-// at once to the start of the next row.
-inline void PutByte(Screen& screen, unsigned char byte)
+// Puts a character at the cursor, in the current colours. One written in
+// the last column moves the cursor at once to the start of the next row.
+inline void PutCharacter(Screen& screen, unsigned char byte)
 {
-    if (screen.Sequence.Now != SequenceParser::State::Text || byte < 32 || byte == 127) {
-        PutOtherByte(screen, byte);
-        return;
-    }
     Cell cell = screen.Current;
     cell.Char = byte;
     PutCell(screen, cell);
     if (++screen.Column == screen.Width)
         NextRow(screen);
+}
+
+// Plays one byte of text: a character, a control character, or a byte of an
+// escape sequence.
+inline void PutByte(Screen& screen, unsigned char byte)
+{
+    if (!BetweenSequences(screen.Reader) || IsControlByte(byte)) {
+        PutOtherByte(screen, byte);
+        return;
+    }
+    PutCharacter(screen, byte);
 }
 
 // Plays the characters at the start of `text` up to the first control
