@@ -24,6 +24,10 @@ namespace at2ansi {
 
 namespace {
 
+// The line that the converter has always shown on the terminal, word for
+// word and indented as it was: sysops' scripts and habits know it, so it
+// keeps its old name and its version 1.3, which is not the release's
+// (--version says that).
 constexpr std::string_view TitleLine =
     "                Nimbrel @-CODE to Ansi converter version 1.3";
 
