@@ -1,5 +1,6 @@
 #include "html_page.hpp"
 
+#include "../conversion/colours.hpp"
 #include "../conversion/utf8.hpp"
 #include "../streams/output_stream.hpp"
 #include "glyphs.hpp"
@@ -32,42 +33,55 @@ pre { margin: 0; font-family: monospace; font-size: 16px; line-height: normal; c
 .k { animation: blink 1s step-end infinite; }
 @keyframes blink { 50% { color: transparent; } }
 @media (prefers-reduced-motion: reduce) { .k { animation: none; } }
-)"
-    // A class for each foreground, f0 to f15, and each background, b0 to b15,
-    // in the VGA palette.
-    R"(.f0 { color: #000000; }
-.b0 { background: #000000; }
-.f1 { color: #0000aa; }
-.b1 { background: #0000aa; }
-.f2 { color: #00aa00; }
-.b2 { background: #00aa00; }
-.f3 { color: #00aaaa; }
-.b3 { background: #00aaaa; }
-.f4 { color: #aa0000; }
-.b4 { background: #aa0000; }
-.f5 { color: #aa00aa; }
-.b5 { background: #aa00aa; }
-.f6 { color: #aa5500; }
-.b6 { background: #aa5500; }
-.f7 { color: #aaaaaa; }
-.b7 { background: #aaaaaa; }
-.f8 { color: #555555; }
-.b8 { background: #555555; }
-.f9 { color: #5555ff; }
-.b9 { background: #5555ff; }
-.f10 { color: #55ff55; }
-.b10 { background: #55ff55; }
-.f11 { color: #55ffff; }
-.b11 { background: #55ffff; }
-.f12 { color: #ff5555; }
-.b12 { background: #ff5555; }
-.f13 { color: #ff55ff; }
-.b13 { background: #ff55ff; }
-.f14 { color: #ffff55; }
-.b14 { background: #ffff55; }
-.f15 { color: #ffffff; }
-.b15 { background: #ffffff; }
 )";
+
+struct ColourLayer {
+    std::string_view Class, Property;
+};
+constexpr ColourLayer ColourLayers[] = {{".f", "color"}, {".b", "background"}};
+
+// A class for each foreground, f0 to f15, and each background, b0 to b15,
+// in the VGA palette, handed to `put` piece by piece.
+template <typename Put>
+constexpr void PaletteClassPieces(Put put)
+{
+    constexpr std::string_view digits = "0123456789abcdef";
+    for (int colour = 0; colour < 16; ++colour) {
+        char number[2] = {'1', static_cast<char>('0' + colour % 10)};
+        std::string_view name = colour >= 10 ? std::string_view(number, 2) : std::string_view(number + 1, 1);
+        char hex[6];
+        for (int place = 0; place < 6; ++place)
+            hex[place] = digits[VgaPalette[colour] >> (20 - 4 * place) & 15];
+        for (const ColourLayer& layer : ColourLayers) {
+            put(layer.Class);
+            put(name);
+            put(" { ");
+            put(layer.Property);
+            put(": #");
+            put(std::string_view(hex, 6));
+            put("; }\n");
+        }
+    }
+}
+
+constexpr std::size_t PaletteClassesLength = [] {
+    std::size_t length = 0;
+    PaletteClassPieces([&length](std::string_view piece) { length += piece.size(); });
+    return length;
+}();
+
+// Made when the program is built.
+constexpr std::array<char, PaletteClassesLength> PaletteClassesText = [] {
+    std::array<char, PaletteClassesLength> text{};
+    std::size_t at = 0;
+    PaletteClassPieces([&](std::string_view piece) {
+        for (char c : piece)
+            text[at++] = c;
+    });
+    return text;
+}();
+
+constexpr std::string_view PaletteClasses{PaletteClassesText.data(), PaletteClassesText.size()};
 
 constexpr std::string_view PageBody = R"(</style>
 </head>
@@ -197,9 +211,8 @@ const TagTable& OpeningTags()
 // Opens the element of a run of cells in other colours than the page's.
 char* OpenRun(const Cell& cell, bool ice, const TagTable& tags, char* out)
 {
-    // Chosen by arithmetic: a branch on the blink could not be foreseen.
-    int background = cell.Background + 8 * (ice & cell.Blink);
-    const OpeningTag& tag = tags[TagIndex(cell.Foreground, background, cell.Blink & !ice)];
+    ShownColours shown = ShownWithIce(cell.Background, cell.Blink, ice);
+    const OpeningTag& tag = tags[TagIndex(cell.Foreground, shown.Background, shown.Blink)];
     std::memcpy(out, &tag, sizeof tag);
     return out + tag.Length;
 }
@@ -233,6 +246,7 @@ void PageStartPieces(std::string_view title, const PageCredits& credits, Put put
         put("\">\n");
     }
     put(PageStyle);
+    put(PaletteClasses);
     put(PageBody);
     if (!credits.Font.empty()) {
         put(" data-font=\"");

@@ -78,10 +78,9 @@ int Parameter(const SequenceParser& sequence, int index, int fallback)
     return index < sequence.Count && sequence.Parameters[index] != 0 ? sequence.Parameters[index] : fallback;
 }
 
-// The ANSI colour digits name the PC's colours with bits 0 and 2 swapped.
 std::uint8_t PcColour(int ansi)
 {
-    return static_cast<std::uint8_t>((ansi & 2) | (ansi >> 2 & 1) | (ansi << 2 & 4));
+    return static_cast<std::uint8_t>(OtherColourOrder(ansi));
 }
 
 void SelectRendition(Screen& screen)
@@ -456,9 +455,10 @@ std::size_t PutCharacters(Screen& screen, const char* text, std::size_t size, ch
 
 void SetColours(Screen& screen, ColourCode code)
 {
-    int foreground = code.ForegroundIndex & 15;
-    screen.Colours = Pen{static_cast<std::uint8_t>(foreground & 7), static_cast<std::uint8_t>(code.BackgroundIndex),
-                         foreground >= 8, code.ForegroundIndex >= BlinkOffset, false};
+    int foreground = ForegroundOf(code);
+    screen.Colours = Pen{static_cast<std::uint8_t>(foreground % BrightColours),
+                         static_cast<std::uint8_t>(code.BackgroundIndex), foreground >= BrightColours,
+                         IsBlinking(code), false};
     UpdateCurrent(screen);
 }
 
