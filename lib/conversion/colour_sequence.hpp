@@ -29,11 +29,11 @@ using Parameters = FixedText<8>;
 constexpr Parameters ForegroundParameters(int colour, bool blink)
 {
     Parameters parameters{};
-    if (colour >= BrightColours)
+    if (IsBright(colour))
         parameters.Append(";1");
     if (blink)
         parameters.Append(";5");
-    int dark = colour % BrightColours;
+    int dark = DarkFormOf(colour);
     if (dark != PcDefaultColours.ForegroundIndex) {
         parameters.Append(";3");
         parameters.Append(static_cast<char>('0' + OtherColourOrder(dark)));
@@ -47,8 +47,8 @@ constexpr Parameters BackgroundParameters(int colour)
 {
     Parameters parameters{};
     if (colour != PcDefaultColours.BackgroundIndex) {
-        parameters.Append(colour >= BrightColours ? ";10" : ";4");
-        parameters.Append(static_cast<char>('0' + OtherColourOrder(colour % BrightColours)));
+        parameters.Append(IsBright(colour) ? ";10" : ";4");
+        parameters.Append(static_cast<char>('0' + OtherColourOrder(DarkFormOf(colour))));
     }
     parameters.Append('m');
     return parameters;

@@ -24,6 +24,17 @@ constexpr int OtherColourOrder(int colour)
 // The ninth colour onwards is the bright form of the eight before.
 inline constexpr int BrightColours = 8;
 
+constexpr bool IsBright(int colour)
+{
+    return (colour & BrightColours) != 0;
+}
+
+// 0 to 7, for a colour of 0 to 15.
+constexpr int DarkFormOf(int colour)
+{
+    return colour & (BrightColours - 1);
+}
+
 // Blinking foregrounds carry this offset after the blink fold: 128 to 143.
 inline constexpr std::int16_t BlinkOffset = 128;
 
@@ -39,7 +50,7 @@ struct ColourCode {
 constexpr ColourCode ColoursOfDigits(unsigned background, unsigned foreground)
 {
     unsigned blinking = background / BrightColours;
-    return {static_cast<std::int16_t>(background % BrightColours),
+    return {static_cast<std::int16_t>(DarkFormOf(static_cast<int>(background))),
             static_cast<std::int16_t>(foreground + blinking * BlinkOffset)};
 }
 
@@ -51,7 +62,7 @@ constexpr bool IsBlinking(ColourCode code)
 // The foreground, 0 to 15, with the blink set apart.
 constexpr int ForegroundOf(ColourCode code)
 {
-    return code.ForegroundIndex % BlinkOffset;
+    return code.ForegroundIndex & (2 * BrightColours - 1);
 }
 
 // How a cell's background and blink show: with iCE, a blinking cell shows

@@ -78,11 +78,6 @@ int Parameter(const SequenceParser& sequence, int index, int fallback)
     return index < sequence.Count && sequence.Parameters[index] != 0 ? sequence.Parameters[index] : fallback;
 }
 
-std::uint8_t PcColour(int ansi)
-{
-    return static_cast<std::uint8_t>(OtherColourOrder(ansi));
-}
-
 void SelectRendition(Screen& screen)
 {
     Pen& pen = screen.Colours;
@@ -103,11 +98,11 @@ void SelectRendition(Screen& screen)
         else if (value == 27)
             pen.Reverse = false;
         else if (value >= 30 && value <= 37)
-            pen.Foreground = PcColour(value - 30);
+            pen.Foreground = static_cast<std::uint8_t>(OtherColourOrder(value - 30));
         else if (value == 39)
             pen.Foreground = Pen{}.Foreground;
         else if (value >= 40 && value <= 47)
-            pen.Background = PcColour(value - 40);
+            pen.Background = static_cast<std::uint8_t>(OtherColourOrder(value - 40));
         else if (value == 49)
             pen.Background = Pen{}.Background;
     }
@@ -456,9 +451,9 @@ std::size_t PutCharacters(Screen& screen, const char* text, std::size_t size, ch
 void SetColours(Screen& screen, ColourCode code)
 {
     int foreground = ForegroundOf(code);
-    screen.Colours = Pen{static_cast<std::uint8_t>(foreground % BrightColours),
-                         static_cast<std::uint8_t>(code.BackgroundIndex), foreground >= BrightColours,
-                         IsBlinking(code), false};
+    screen.Colours = Pen{static_cast<std::uint8_t>(DarkFormOf(foreground)),
+                         static_cast<std::uint8_t>(code.BackgroundIndex), IsBright(foreground), IsBlinking(code),
+                         false};
     UpdateCurrent(screen);
 }
 
