@@ -56,7 +56,8 @@ TEST(Colours, IceShowsABlinkingCellSteadyOnTheBrightBackground)
     }
 }
 
-// The page names every colour of the VGA palette in a class of its own.
+// The page is light grey on black, as the PC's screen, and names every
+// colour of the VGA palette in a class of its own.
 TEST(Colours, ThePageHasAClassForEachColourOfThePalette)
 {
     const char* const css[16] = {"#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa",
@@ -71,6 +72,8 @@ TEST(Colours, ThePageHasAClassForEachColourOfThePalette)
     Options options;
     options.Html = true;
     std::string page = Convert("", options);
+    EXPECT_NE(page.find("body { margin: 0; padding: 1em; background: #000; }\n"), std::string::npos);
+    EXPECT_NE(page.find("line-height: normal; color: #aaa; background: #000; }\n"), std::string::npos);
     std::size_t start = page.find(".f0 {");
     ASSERT_NE(start, std::string::npos);
     EXPECT_EQ(page.substr(start, expected.size()), expected);

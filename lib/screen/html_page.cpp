@@ -21,67 +21,93 @@ constexpr std::string_view PageHead = R"(<!DOCTYPE html>
 <meta name="viewport" content="width=device-width, initial-scale=1">
 <title>)";
 
-// Bright foregrounds are colours of their own, never bold; blinking text
-// blinks unless the reader has asked for less motion. A row is as tall as
-// the font's own line, as a terminal's cell is: a background then covers
-// its row exactly, and no row's background hides the descenders of the row
-// above nor leaves a gap between the frames of box drawing.
-constexpr std::string_view PageStyle = R"(<style>
-body { margin: 0; padding: 1em; background: #000; }
-pre { margin: 0; font-family: monospace; font-size: 16px; line-height: normal; color: #aaa; background: #000; }
-.s { color: transparent; }
-.k { animation: blink 1s step-end infinite; }
-@keyframes blink { 50% { color: transparent; } }
-@media (prefers-reduced-motion: reduce) { .k { animation: none; } }
-)";
+// A colour in CSS, "#rrggbb"; "#rgb" for the page's own colours, each of
+// whose bytes is one digit twice.
+struct CssColour {
+    char Chars[7];
+    std::size_t Length;
+
+    constexpr std::string_view View() const { return {Chars, Length}; }
+};
+
+constexpr CssColour CssOf(std::uint32_t rgb, bool shortForm = false)
+{
+    constexpr std::string_view digits = "0123456789abcdef";
+    CssColour css{{'#'}, 1};
+    for (int place = 0; place < 6; place += shortForm ? 2 : 1)
+        css.Chars[css.Length++] = digits[rgb >> (20 - 4 * place) & 15];
+    return css;
+}
+
+constexpr bool HasShortForm(std::uint32_t rgb)
+{
+    return (rgb >> 16 & 0xFF) % 0x11 == 0 && (rgb >> 8 & 0xFF) % 0x11 == 0 && (rgb & 0xFF) % 0x11 == 0;
+}
+
+constexpr std::uint32_t PageForeground = VgaPalette[PcDefaultColours.ForegroundIndex];
+constexpr std::uint32_t PageBackground = VgaPalette[PcDefaultColours.BackgroundIndex];
+static_assert(HasShortForm(PageForeground) && HasShortForm(PageBackground));
 
 struct ColourLayer {
     std::string_view Class, Property;
 };
 constexpr ColourLayer ColourLayers[] = {{".f", "color"}, {".b", "background"}};
 
-// A class for each foreground, f0 to f15, and each background, b0 to b15,
-// in the VGA palette, handed to `put` piece by piece.
+// The page's style, handed to `put` piece by piece. Bright foregrounds are
+// colours of their own, never bold; blinking text blinks unless the reader
+// has asked for less motion. A row is as tall as the font's own line, as a
+// terminal's cell is: a background then covers its row exactly, and no
+// row's background hides the descenders of the row above nor leaves a gap
+// between the frames of box drawing. A class for each foreground, f0 to
+// f15, and each background, b0 to b15, names its colour in the VGA palette.
 template <typename Put>
-constexpr void PaletteClassPieces(Put put)
+constexpr void PageStylePieces(Put put)
 {
-    constexpr std::string_view digits = "0123456789abcdef";
+    put("<style>\nbody { margin: 0; padding: 1em; background: ");
+    put(CssOf(PageBackground, true).View());
+    put("; }\npre { margin: 0; font-family: monospace; font-size: 16px; line-height: normal; color: ");
+    put(CssOf(PageForeground, true).View());
+    put("; background: ");
+    put(CssOf(PageBackground, true).View());
+    put(R"(; }
+.s { color: transparent; }
+.k { animation: blink 1s step-end infinite; }
+@keyframes blink { 50% { color: transparent; } }
+@media (prefers-reduced-motion: reduce) { .k { animation: none; } }
+)");
     for (int colour = 0; colour < 16; ++colour) {
         char number[2] = {'1', static_cast<char>('0' + colour % 10)};
         std::string_view name = colour >= 10 ? std::string_view(number, 2) : std::string_view(number + 1, 1);
-        char hex[6];
-        for (int place = 0; place < 6; ++place)
-            hex[place] = digits[VgaPalette[colour] >> (20 - 4 * place) & 15];
         for (const ColourLayer& layer : ColourLayers) {
             put(layer.Class);
             put(name);
             put(" { ");
             put(layer.Property);
-            put(": #");
-            put(std::string_view(hex, 6));
+            put(": ");
+            put(CssOf(VgaPalette[colour]).View());
             put("; }\n");
         }
     }
 }
 
-constexpr std::size_t PaletteClassesLength = [] {
+constexpr std::size_t PageStyleLength = [] {
     std::size_t length = 0;
-    PaletteClassPieces([&length](std::string_view piece) { length += piece.size(); });
+    PageStylePieces([&length](std::string_view piece) { length += piece.size(); });
     return length;
 }();
 
 // Made when the program is built.
-constexpr std::array<char, PaletteClassesLength> PaletteClassesText = [] {
-    std::array<char, PaletteClassesLength> text{};
+constexpr std::array<char, PageStyleLength> PageStyleText = [] {
+    std::array<char, PageStyleLength> text{};
     std::size_t at = 0;
-    PaletteClassPieces([&](std::string_view piece) {
+    PageStylePieces([&](std::string_view piece) {
         for (char c : piece)
             text[at++] = c;
     });
     return text;
 }();
 
-constexpr std::string_view PaletteClasses{PaletteClassesText.data(), PaletteClassesText.size()};
+constexpr std::string_view PageStyle{PageStyleText.data(), PageStyleText.size()};
 
 constexpr std::string_view PageBody = R"(</style>
 </head>
@@ -150,7 +176,8 @@ char* PutNumber(char* out, int number)
 // Whether a cell shows in the page's own colours, light grey on black.
 bool IsPlain(const Cell& cell)
 {
-    return cell.Foreground == 7 && cell.Background == 0 && !cell.Blink;
+    return cell.Foreground == PcDefaultColours.ForegroundIndex && cell.Background == PcDefaultColours.BackgroundIndex &&
+           !cell.Blink;
 }
 
 // The opening tag of a run of cells in other colours than the page's. Text
@@ -160,11 +187,11 @@ char* PutOpeningTag(int foreground, int background, bool blinking, char* out)
 {
     out = PutText(out, "<span class=\"");
     const char* space = "";
-    if (foreground != 7 && foreground != background) {
+    if (foreground != PcDefaultColours.ForegroundIndex && foreground != background) {
         out = PutNumber(PutText(out, "f"), foreground);
         space = " ";
     }
-    if (background != 0) {
+    if (background != PcDefaultColours.BackgroundIndex) {
         out = PutNumber(PutText(PutText(out, space), "b"), background);
         space = " ";
     }
@@ -246,7 +273,6 @@ void PageStartPieces(std::string_view title, const PageCredits& credits, Put put
         put("\">\n");
     }
     put(PageStyle);
-    put(PaletteClasses);
     put(PageBody);
     if (!credits.Font.empty()) {
         put(" data-font=\"");
