@@ -122,7 +122,7 @@ constexpr void AppendTrueColour(FixedText<Capacity>& text, const char* layer, st
 template <std::size_t Capacity>
 constexpr void AppendVgaColours(int foreground, int background, bool blink, bool ice, FixedText<Capacity>& text)
 {
-    assert(background >= 0 && background < BrightColours);
+    assert(background >= 0 && background < BrightOffset);
     ShownColours shown = ShownWithIce(background, blink, ice);
     text.Append("\x1b[0");
     if (shown.Blink)

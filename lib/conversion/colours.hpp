@@ -21,18 +21,18 @@ constexpr int OtherColourOrder(int colour)
     return (colour & 2) | (colour >> 2 & 1) | (colour << 2 & 4);
 }
 
-// The ninth colour onwards is the bright form of the eight before.
-inline constexpr int BrightColours = 8;
+// Colours 8 to 15 are the bright forms of 0 to 7, each this far on.
+inline constexpr int BrightOffset = 8;
 
 constexpr bool IsBright(int colour)
 {
-    return (colour & BrightColours) != 0;
+    return (colour & BrightOffset) != 0;
 }
 
 // 0 to 7, for a colour of 0 to 15.
 constexpr int DarkFormOf(int colour)
 {
-    return colour & (BrightColours - 1);
+    return colour & (BrightOffset - 1);
 }
 
 // Blinking foregrounds carry this offset after the blink fold: 128 to 143.
@@ -49,7 +49,7 @@ struct ColourCode {
 // to 15.
 constexpr ColourCode ColoursOfDigits(unsigned background, unsigned foreground)
 {
-    unsigned blinking = background / BrightColours;
+    unsigned blinking = background / BrightOffset;
     return {static_cast<std::int16_t>(DarkFormOf(static_cast<int>(background))),
             static_cast<std::int16_t>(foreground + blinking * BlinkOffset)};
 }
@@ -62,7 +62,7 @@ constexpr bool IsBlinking(ColourCode code)
 // The foreground, 0 to 15, with the blink set apart.
 constexpr int ForegroundOf(ColourCode code)
 {
-    return code.ForegroundIndex & (2 * BrightColours - 1);
+    return code.ForegroundIndex & (2 * BrightOffset - 1);
 }
 
 // How a cell's background and blink show: with iCE, a blinking cell shows
@@ -75,7 +75,7 @@ struct ShownColours {
 
 constexpr ShownColours ShownWithIce(int background, bool blink, bool ice)
 {
-    return {background + BrightColours * (ice & blink), static_cast<bool>(blink & !ice)};
+    return {background + BrightOffset * (ice & blink), static_cast<bool>(blink & !ice)};
 }
 
 // The PC's own colours after a reset: light grey on black.
