@@ -69,7 +69,8 @@ constexpr std::size_t PassedThrough(CodeKind kind)
 // five kinds each of the four characters after the at-sign is, so one trial
 // per combination of kinds tells them all; a colour code's colours are then
 // told by the values of its two digits. The differential test and the
-// fuzzer hold the tables to the decoder, should it ever look at more.
+// fuzzer hold the sweep to a plain model, should the decoder ever look at
+// more.
 enum class CharKind : std::uint8_t { Other, Digit, LetterL, LetterS, AtSign, Count };
 inline constexpr unsigned KindCount = static_cast<unsigned>(CharKind::Count);
 inline constexpr char KindExamples[KindCount] = {'x', '0', 'L', 'S', AtSign};
