@@ -173,11 +173,14 @@ char* PutNumber(char* out, int number)
     return out;
 }
 
-// Whether a cell shows in the page's own colours, light grey on black.
+// The page's own colours, light grey on black, which need no class.
+constexpr int PlainForeground = PcDefaultColours.ForegroundIndex;
+constexpr int PlainBackground = PcDefaultColours.BackgroundIndex;
+
+// Whether a cell shows in the page's own colours.
 bool IsPlain(const Cell& cell)
 {
-    return cell.Foreground == PcDefaultColours.ForegroundIndex && cell.Background == PcDefaultColours.BackgroundIndex &&
-           !cell.Blink;
+    return cell.Foreground == PlainForeground && cell.Background == PlainBackground && !cell.Blink;
 }
 
 // The opening tag of a run of cells in other colours than the page's. Text
@@ -187,11 +190,11 @@ char* PutOpeningTag(int foreground, int background, bool blinking, char* out)
 {
     out = PutText(out, "<span class=\"");
     const char* space = "";
-    if (foreground != PcDefaultColours.ForegroundIndex && foreground != background) {
+    if (foreground != PlainForeground && foreground != background) {
         out = PutNumber(PutText(out, "f"), foreground);
         space = " ";
     }
-    if (background != PcDefaultColours.BackgroundIndex) {
+    if (background != PlainBackground) {
         out = PutNumber(PutText(PutText(out, space), "b"), background);
         space = " ";
     }
