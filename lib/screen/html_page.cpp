@@ -44,9 +44,10 @@ constexpr bool HasShortForm(std::uint32_t rgb)
     return (rgb >> 16 & 0xFF) % 0x11 == 0 && (rgb >> 8 & 0xFF) % 0x11 == 0 && (rgb & 0xFF) % 0x11 == 0;
 }
 
-constexpr std::uint32_t PageForeground = VgaPalette[PcDefaultColours.ForegroundIndex];
-constexpr std::uint32_t PageBackground = VgaPalette[PcDefaultColours.BackgroundIndex];
-static_assert(HasShortForm(PageForeground) && HasShortForm(PageBackground));
+// The page's own colours, light grey on black, which need no class.
+constexpr int PlainForeground = PcDefaultColours.ForegroundIndex;
+constexpr int PlainBackground = PcDefaultColours.BackgroundIndex;
+static_assert(HasShortForm(VgaPalette[PlainForeground]) && HasShortForm(VgaPalette[PlainBackground]));
 
 struct ColourLayer {
     std::string_view Class, Property;
@@ -64,11 +65,11 @@ template <typename Put>
 constexpr void PageStylePieces(Put put)
 {
     put("<style>\nbody { margin: 0; padding: 1em; background: ");
-    put(CssOf(PageBackground, true).View());
+    put(CssOf(VgaPalette[PlainBackground], true).View());
     put("; }\npre { margin: 0; font-family: monospace; font-size: 16px; line-height: normal; color: ");
-    put(CssOf(PageForeground, true).View());
+    put(CssOf(VgaPalette[PlainForeground], true).View());
     put("; background: ");
-    put(CssOf(PageBackground, true).View());
+    put(CssOf(VgaPalette[PlainBackground], true).View());
     put(R"(; }
 .s { color: transparent; }
 .k { animation: blink 1s step-end infinite; }
@@ -172,10 +173,6 @@ char* PutNumber(char* out, int number)
     *out++ = static_cast<char>('0' + number % 10);
     return out;
 }
-
-// The page's own colours, light grey on black, which need no class.
-constexpr int PlainForeground = PcDefaultColours.ForegroundIndex;
-constexpr int PlainBackground = PcDefaultColours.BackgroundIndex;
 
 // Whether a cell shows in the page's own colours.
 bool IsPlain(const Cell& cell)
