@@ -63,7 +63,7 @@ constexpr bool ClosedDigitPairsAreColours()
 {
     bool allColours = true;
     ForEachColourCode([&](const char (&chars)[LongestCode], int, int) {
-        allColours &= RecogniseCode(chars).Kind == CodeKind::Colour;
+        allColours &= DecodeCode(chars).Kind == CodeKind::Colour;
     });
     if (!allColours)
         return false;

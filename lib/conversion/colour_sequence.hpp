@@ -1,9 +1,11 @@
 // Builds the ECMA-48 Select Graphic Rendition sequence for one colour code.
 #pragma once
 
+#include "colours.hpp"
 #include "fixed_text.hpp"
 #include "pending_output.hpp"
 
+#include <array>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -16,34 +18,54 @@ inline constexpr std::size_t SequenceCapacity = 255;
 
 using SequenceText = FixedText<SequenceCapacity>;
 
-// Blinking foregrounds carry this offset after the blink fold: 128 to 143.
-inline constexpr std::int16_t BlinkOffset = 128;
-
-// The two colours of one colour code, after the blink fold.
-struct ColourCode {
-    std::int16_t BackgroundIndex; // 0 to 7
-    std::int16_t ForegroundIndex; // 0 to 15, or 128 to 143 for blinking text
-};
-
 namespace colour_tables {
 
-// PC colour c maps to ANSI colour digit c with bits 0 and 2 swapped; "1"
-// marks a bright foreground and "5" blinking text. Light grey is the
-// terminal's default foreground and black its default background, so
-// neither is ever named.
-inline constexpr std::string_view SteadyForeground[16] = {
-    ";30",   ";34",   ";32",   ";36",   ";31",   ";35",   ";33",   "",
-    ";1;30", ";1;34", ";1;32", ";1;36", ";1;31", ";1;35", ";1;33", ";1",
-};
+// The parameters of one colour, short enough to be copied in a move or two.
+using Parameters = FixedText<8>;
 
-inline constexpr std::string_view BlinkingForeground[16] = {
-    ";5;30",   ";5;34",   ";5;32",   ";5;36",   ";5;31",   ";5;35",   ";5;33",   ";5",
-    ";1;5;30", ";1;5;34", ";1;5;32", ";1;5;36", ";1;5;31", ";1;5;35", ";1;5;33", ";1;5",
-};
+// ";1" marks a bright foreground and ";5" blinking text, and ";3" with the
+// ANSI digit names the colour. Light grey is the terminal's default
+// foreground, so it is never named.
+constexpr Parameters ForegroundParameters(int colour, bool blink)
+{
+    Parameters parameters{};
+    if (IsBright(colour))
+        parameters.Append(";1");
+    if (blink)
+        parameters.Append(";5");
+    int dark = DarkFormOf(colour);
+    if (dark != PcDefaultColours.ForegroundIndex) {
+        parameters.Append(";3");
+        parameters.Append(static_cast<char>('0' + OtherColourOrder(dark)));
+    }
+    return parameters;
+}
 
-inline constexpr std::string_view Background[8] = {
-    "m", ";44m", ";42m", ";46m", ";41m", ";45m", ";43m", ";47m",
-};
+// ";4" with the ANSI digit for a dark background, ";10" for a bright one,
+// then "m". Black is the terminal's default background, so it is never named.
+constexpr Parameters BackgroundParameters(int colour)
+{
+    Parameters parameters{};
+    if (colour != PcDefaultColours.BackgroundIndex) {
+        parameters.Append(IsBright(colour) ? ";10" : ";4");
+        parameters.Append(static_cast<char>('0' + OtherColourOrder(DarkFormOf(colour))));
+    }
+    parameters.Append('m');
+    return parameters;
+}
+
+template <typename Make>
+constexpr std::array<Parameters, 16> TableOf(Make make)
+{
+    std::array<Parameters, 16> table{};
+    for (int colour = 0; colour < 16; ++colour)
+        table[colour] = make(colour);
+    return table;
+}
+
+inline constexpr auto SteadyForeground = TableOf([](int colour) { return ForegroundParameters(colour, false); });
+inline constexpr auto BlinkingForeground = TableOf([](int colour) { return ForegroundParameters(colour, true); });
+inline constexpr auto Background = TableOf(BackgroundParameters);
 
 } // namespace colour_tables
 
@@ -55,10 +77,10 @@ constexpr void StartForegroundCode(SequenceText& sequence, std::int16_t Foregrou
     sequence.Append("\x1b[0");
     if (ForegroundIndex >= BlinkOffset) {
         assert(ForegroundIndex < BlinkOffset + 16);
-        sequence.Append(colour_tables::BlinkingForeground[ForegroundIndex - BlinkOffset]);
+        sequence.Append(colour_tables::BlinkingForeground[ForegroundIndex - BlinkOffset].View());
     } else {
         assert(ForegroundIndex >= 0 && ForegroundIndex < 16);
-        sequence.Append(colour_tables::SteadyForeground[ForegroundIndex]);
+        sequence.Append(colour_tables::SteadyForeground[ForegroundIndex].View());
     }
 }
 
@@ -69,18 +91,9 @@ constexpr void FinishBackgroundCode(SequenceText& sequence, std::int16_t Backgro
                                     FixedText<Capacity>& pending)
 {
     assert(BackgroundIndex >= 0 && BackgroundIndex < 8);
-    sequence.Append(colour_tables::Background[BackgroundIndex]);
+    sequence.Append(colour_tables::Background[BackgroundIndex].View());
     pending.Append(sequence.View());
 }
-
-// The colours of the PC's text mode as its VGA card shows them, 0 to 15.
-inline constexpr std::uint32_t VgaPalette[16] = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
-
-// The PC's own colours after a reset: light grey on black.
-inline constexpr ColourCode PcDefaultColours{0, 7};
 
 template <std::size_t Capacity>
 constexpr void AppendNumber(FixedText<Capacity>& text, unsigned number)
@@ -101,24 +114,28 @@ constexpr void AppendTrueColour(FixedText<Capacity>& text, const char* layer, st
     }
 }
 
-// The same colour code with both colours named exactly, whatever the
-// terminal's theme: ESC "[0", ";5" for blinking text, then the foreground
-// and the background in 24-bit colour. A bright foreground is its own
-// colour, not bold. With `ice`, blinking text is shown on the bright form of
-// its background instead.
+// Both colours named exactly, whatever the terminal's theme: ESC "[0",
+// ";5" for blinking text, then the foreground (0 to 15) and the background
+// (0 to 7) in 24-bit colour. A bright foreground is its own colour, not
+// bold. With `ice`, blinking text is shown on the bright form of its
+// background instead.
 template <std::size_t Capacity>
-constexpr void AppendVgaColours(ColourCode code, FixedText<Capacity>& pending, bool ice = false)
+constexpr void AppendVgaColours(int foreground, int background, bool blink, bool ice, FixedText<Capacity>& text)
 {
-    assert(code.BackgroundIndex >= 0 && code.BackgroundIndex < 8);
-    SequenceText sequence;
-    sequence.Append("\x1b[0");
-    bool blinking = code.ForegroundIndex >= BlinkOffset;
-    if (blinking && !ice)
-        sequence.Append(";5");
-    AppendTrueColour(sequence, ";38;2", VgaPalette[code.ForegroundIndex & 15]);
-    AppendTrueColour(sequence, ";48;2", VgaPalette[code.BackgroundIndex + (blinking && ice ? 8 : 0)]);
-    sequence.Append('m');
-    pending.Append(sequence.View());
+    assert(background >= 0 && background < BrightOffset);
+    ShownColours shown = ShownWithIce(background, blink, ice);
+    text.Append("\x1b[0");
+    if (shown.Blink)
+        text.Append(";5");
+    AppendTrueColour(text, ";38;2", VgaPalette[foreground]);
+    AppendTrueColour(text, ";48;2", VgaPalette[shown.Background]);
+    text.Append('m');
+}
+
+template <std::size_t Capacity>
+constexpr void AppendVgaColours(ColourCode code, FixedText<Capacity>& text, bool ice = false)
+{
+    AppendVgaColours(ForegroundOf(code), code.BackgroundIndex, IsBlinking(code), ice, text);
 }
 
 } // namespace at2ansi

@@ -1,5 +1,6 @@
 #include "html_page.hpp"
 
+#include "../conversion/colours.hpp"
 #include "../conversion/utf8.hpp"
 #include "../streams/output_stream.hpp"
 #include "glyphs.hpp"
@@ -20,54 +21,94 @@ constexpr std::string_view PageHead = R"(<!DOCTYPE html>
 <meta name="viewport" content="width=device-width, initial-scale=1">
 <title>)";
 
-// Bright foregrounds are colours of their own, never bold; blinking text
-// blinks unless the reader has asked for less motion. A row is as tall as
-// the font's own line, as a terminal's cell is: a background then covers
-// its row exactly, and no row's background hides the descenders of the row
-// above nor leaves a gap between the frames of box drawing.
-constexpr std::string_view PageStyle = R"(<style>
-body { margin: 0; padding: 1em; background: #000; }
-pre { margin: 0; font-family: monospace; font-size: 16px; line-height: normal; color: #aaa; background: #000; }
+// A colour in CSS, "#rrggbb"; "#rgb" for the page's own colours, each of
+// whose bytes is one digit twice.
+struct CssColour {
+    char Chars[7];
+    std::size_t Length;
+
+    constexpr std::string_view View() const { return {Chars, Length}; }
+};
+
+constexpr CssColour CssOf(std::uint32_t rgb, bool shortForm = false)
+{
+    constexpr std::string_view digits = "0123456789abcdef";
+    CssColour css{{'#'}, 1};
+    for (int place = 0; place < 6; place += shortForm ? 2 : 1)
+        css.Chars[css.Length++] = digits[rgb >> (20 - 4 * place) & 15];
+    return css;
+}
+
+constexpr bool HasShortForm(std::uint32_t rgb)
+{
+    return (rgb >> 16 & 0xFF) % 0x11 == 0 && (rgb >> 8 & 0xFF) % 0x11 == 0 && (rgb & 0xFF) % 0x11 == 0;
+}
+
+// The page's own colours, light grey on black, which need no class.
+constexpr int PlainForeground = PcDefaultColours.ForegroundIndex;
+constexpr int PlainBackground = PcDefaultColours.BackgroundIndex;
+static_assert(HasShortForm(VgaPalette[PlainForeground]) && HasShortForm(VgaPalette[PlainBackground]));
+
+struct ColourLayer {
+    std::string_view Class, Property;
+};
+constexpr ColourLayer ColourLayers[] = {{".f", "color"}, {".b", "background"}};
+
+// The page's style, handed to `put` piece by piece. Bright foregrounds are
+// colours of their own, never bold; blinking text blinks unless the reader
+// has asked for less motion. A row is as tall as the font's own line, as a
+// terminal's cell is: a background then covers its row exactly, and no
+// row's background hides the descenders of the row above nor leaves a gap
+// between the frames of box drawing. A class for each foreground, f0 to
+// f15, and each background, b0 to b15, names its colour in the VGA palette.
+template <typename Put>
+constexpr void PageStylePieces(Put put)
+{
+    put("<style>\nbody { margin: 0; padding: 1em; background: ");
+    put(CssOf(VgaPalette[PlainBackground], true).View());
+    put("; }\npre { margin: 0; font-family: monospace; font-size: 16px; line-height: normal; color: ");
+    put(CssOf(VgaPalette[PlainForeground], true).View());
+    put("; background: ");
+    put(CssOf(VgaPalette[PlainBackground], true).View());
+    put(R"(; }
 .s { color: transparent; }
 .k { animation: blink 1s step-end infinite; }
 @keyframes blink { 50% { color: transparent; } }
 @media (prefers-reduced-motion: reduce) { .k { animation: none; } }
-)"
-    // A class for each foreground, f0 to f15, and each background, b0 to b15,
-    // in the VGA palette.
-    R"(.f0 { color: #000000; }
-.b0 { background: #000000; }
-.f1 { color: #0000aa; }
-.b1 { background: #0000aa; }
-.f2 { color: #00aa00; }
-.b2 { background: #00aa00; }
-.f3 { color: #00aaaa; }
-.b3 { background: #00aaaa; }
-.f4 { color: #aa0000; }
-.b4 { background: #aa0000; }
-.f5 { color: #aa00aa; }
-.b5 { background: #aa00aa; }
-.f6 { color: #aa5500; }
-.b6 { background: #aa5500; }
-.f7 { color: #aaaaaa; }
-.b7 { background: #aaaaaa; }
-.f8 { color: #555555; }
-.b8 { background: #555555; }
-.f9 { color: #5555ff; }
-.b9 { background: #5555ff; }
-.f10 { color: #55ff55; }
-.b10 { background: #55ff55; }
-.f11 { color: #55ffff; }
-.b11 { background: #55ffff; }
-.f12 { color: #ff5555; }
-.b12 { background: #ff5555; }
-.f13 { color: #ff55ff; }
-.b13 { background: #ff55ff; }
-.f14 { color: #ffff55; }
-.b14 { background: #ffff55; }
-.f15 { color: #ffffff; }
-.b15 { background: #ffffff; }
-)";
+)");
+    for (int colour = 0; colour < 16; ++colour) {
+        char number[2] = {'1', static_cast<char>('0' + colour % 10)};
+        std::string_view name = colour >= 10 ? std::string_view(number, 2) : std::string_view(number + 1, 1);
+        for (const ColourLayer& layer : ColourLayers) {
+            put(layer.Class);
+            put(name);
+            put(" { ");
+            put(layer.Property);
+            put(": ");
+            put(CssOf(VgaPalette[colour]).View());
+            put("; }\n");
+        }
+    }
+}
+
+constexpr std::size_t PageStyleLength = [] {
+    std::size_t length = 0;
+    PageStylePieces([&length](std::string_view piece) { length += piece.size(); });
+    return length;
+}();
+
+// Made when the program is built.
+constexpr std::array<char, PageStyleLength> PageStyleText = [] {
+    std::array<char, PageStyleLength> text{};
+    std::size_t at = 0;
+    PageStylePieces([&](std::string_view piece) {
+        for (char c : piece)
+            text[at++] = c;
+    });
+    return text;
+}();
+
+constexpr std::string_view PageStyle{PageStyleText.data(), PageStyleText.size()};
 
 constexpr std::string_view PageBody = R"(</style>
 </head>
@@ -133,10 +174,10 @@ char* PutNumber(char* out, int number)
     return out;
 }
 
-// Whether a cell shows in the page's own colours, light grey on black.
+// Whether a cell shows in the page's own colours.
 bool IsPlain(const Cell& cell)
 {
-    return cell.Foreground == 7 && cell.Background == 0 && !cell.Blink;
+    return cell.Foreground == PlainForeground && cell.Background == PlainBackground && !cell.Blink;
 }
 
 // The opening tag of a run of cells in other colours than the page's. Text
@@ -146,11 +187,11 @@ char* PutOpeningTag(int foreground, int background, bool blinking, char* out)
 {
     out = PutText(out, "<span class=\"");
     const char* space = "";
-    if (foreground != 7 && foreground != background) {
+    if (foreground != PlainForeground && foreground != background) {
         out = PutNumber(PutText(out, "f"), foreground);
         space = " ";
     }
-    if (background != 0) {
+    if (background != PlainBackground) {
         out = PutNumber(PutText(PutText(out, space), "b"), background);
         space = " ";
     }
@@ -197,9 +238,8 @@ const TagTable& OpeningTags()
 // Opens the element of a run of cells in other colours than the page's.
 char* OpenRun(const Cell& cell, bool ice, const TagTable& tags, char* out)
 {
-    // Chosen by arithmetic: a branch on the blink could not be foreseen.
-    int background = cell.Background + 8 * (ice & cell.Blink);
-    const OpeningTag& tag = tags[TagIndex(cell.Foreground, background, cell.Blink & !ice)];
+    ShownColours shown = ShownWithIce(cell.Background, cell.Blink, ice);
+    const OpeningTag& tag = tags[TagIndex(cell.Foreground, shown.Background, shown.Blink)];
     std::memcpy(out, &tag, sizeof tag);
     return out + tag.Length;
 }

@@ -1,7 +1,6 @@
 #include "layout.hpp"
 
-#include "../conversion/code_recogniser.hpp"
-#include "../conversion/code_tables.hpp"
+#include "../conversion/at_sign_codes.hpp"
 #include "../conversion/text_end.hpp"
 #include "../streams/input_stream.hpp"
 #include "../streams/output_stream.hpp"
@@ -116,39 +115,17 @@ void Attach(Layout& layout, OutputStream& output)
 // passes as text, but for the at-sign that closed it where it is dropped.
 void PlayCode(const CodeChars& code, Screen& screen)
 {
-    Recognised recognised = RecogniseCode(code.Chars);
-    if (recognised.Kind == CodeKind::Colour) {
-        SetColours(screen, recognised.Colours);
-    } else if (recognised.Kind == CodeKind::ClearScreen) {
+    DecodedCode decoded = DecodeCode(code.Chars);
+    if (decoded.Kind == CodeKind::Colour) {
+        SetColours(screen, decoded.Colours);
+    } else if (decoded.Kind == CodeKind::ClearScreen) {
         ClearScreen(screen);
     } else {
-        std::size_t count = std::min(PassedThrough(recognised.Kind), code.ReadCount);
+        std::size_t count = std::min(PassedThrough(decoded.Kind), code.ReadCount);
         for (std::size_t at = 0; at < count; ++at)
             PutByte(screen, static_cast<unsigned char>(code.Chars[at]));
     }
 }
-
-// The colours of a code of two digits, `background` and `foreground`,
-// after the blink fold, worked out without a branch.
-constexpr ColourCode ColoursOfDigits(unsigned background, unsigned foreground)
-{
-    unsigned blinking = background >> 3;
-    return {static_cast<std::int16_t>(background & 7), static_cast<std::int16_t>(foreground + blinking * BlinkOffset)};
-}
-
-// The short way agrees with the recogniser on every such code.
-constexpr bool DigitPairsAreTheirColours()
-{
-    bool agree = true;
-    ForEachColourCode([&](const char (&chars)[LongestCode], int background, int foreground) {
-        Recognised recognised = RecogniseCode(chars);
-        ColourCode colours = ColoursOfDigits(static_cast<unsigned>(background), static_cast<unsigned>(foreground));
-        agree &= recognised.Kind == CodeKind::Colour && recognised.Colours.BackgroundIndex == colours.BackgroundIndex &&
-                 recognised.Colours.ForegroundIndex == colours.ForegroundIndex;
-    });
-    return agree;
-}
-static_assert(DigitPairsAreTheirColours());
 
 // The code at the start of `text`, which holds all it may read: four
 // characters when the third after the at-sign is one, five otherwise. Two
@@ -157,10 +134,10 @@ static_assert(DigitPairsAreTheirColours());
 // cannot be foreseen, would cost more than the rest of the code.
 std::size_t PlayCodeInBlock(std::string_view text, Screen& screen)
 {
-    unsigned background = Codes.DigitValue[static_cast<unsigned char>(text[1])];
-    unsigned foreground = Codes.DigitValue[static_cast<unsigned char>(text[2])];
-    if (text[3] == AtSign && ((background | foreground) & NoDigit) == 0) {
-        SetColours(screen, ColoursOfDigits(background, foreground));
+    ColourCode colours;
+    bool digits = DecodeDigitPair(text.data(), colours);
+    if (text[3] == AtSign && digits) {
+        SetColours(screen, colours);
         return LongestCode - 1;
     }
     CodeChars code{};

@@ -68,12 +68,6 @@ void Scroll(Screen& screen)
     screen.Top = (screen.Top + 1) % WindowRows;
 }
 
-// The ANSI colour digits name the PC's colours with bits 0 and 2 swapped.
-std::uint8_t PcColour(int ansi)
-{
-    return static_cast<std::uint8_t>((ansi & 2) | (ansi >> 2 & 1) | (ansi << 2 & 4));
-}
-
 void SelectRendition(Screen& screen, std::span<const std::uint16_t> parameters)
 {
     Pen& pen = screen.Colours;
@@ -93,11 +87,11 @@ void SelectRendition(Screen& screen, std::span<const std::uint16_t> parameters)
         else if (value == 27)
             pen.Reverse = false;
         else if (value >= 30 && value <= 37)
-            pen.Foreground = PcColour(value - 30);
+            pen.Foreground = static_cast<std::uint8_t>(OtherColourOrder(value - 30));
         else if (value == 39)
             pen.Foreground = Pen{}.Foreground;
         else if (value >= 40 && value <= 47)
-            pen.Background = PcColour(value - 40);
+            pen.Background = static_cast<std::uint8_t>(OtherColourOrder(value - 40));
         else if (value == 49)
             pen.Background = Pen{}.Background;
     }
@@ -365,9 +359,10 @@ std::size_t PutCharacters(Screen& screen, const char* text, std::size_t size, ch
 
 void SetColours(Screen& screen, ColourCode code)
 {
-    int foreground = code.ForegroundIndex & 15;
-    screen.Colours = Pen{static_cast<std::uint8_t>(foreground & 7), static_cast<std::uint8_t>(code.BackgroundIndex),
-                         foreground >= 8, code.ForegroundIndex >= BlinkOffset, false};
+    int foreground = ForegroundOf(code);
+    screen.Colours = Pen{static_cast<std::uint8_t>(DarkFormOf(foreground)),
+                         static_cast<std::uint8_t>(code.BackgroundIndex), IsBright(foreground), IsBlinking(code),
+                         false};
     UpdateCurrent(screen);
 }
 

@@ -10,12 +10,6 @@ namespace at2ansi {
 
 namespace {
 
-// The background a cell shows: under --ice a blinking cell's is bright.
-int ShownBackground(const Cell& cell, RowStyle style)
-{
-    return style.Ice && cell.Blink ? cell.Background + 8 : cell.Background;
-}
-
 // How many cells of the row to write: trailing blanks on black are left
 // out, to the terminal's own background, but under --vga, which names
 // black too, so that the screen is one solid rectangle on a light theme as
@@ -37,27 +31,13 @@ int ShownWidth(const Cell* cells, int width, int written, RowStyle style)
 // The SGR sequence that shows a cell's colours, made afresh from a reset.
 void AppendColours(const Cell& cell, RowStyle style, SequenceText& sequence)
 {
-    bool blinking = cell.Blink && !style.Ice;
-    int background = ShownBackground(cell, style);
     if (style.Vga) {
-        sequence.Append("\x1b[0");
-        if (blinking)
-            sequence.Append(";5");
-        AppendTrueColour(sequence, ";38;2", VgaPalette[cell.Foreground]);
-        AppendTrueColour(sequence, ";48;2", VgaPalette[background]);
-        sequence.Append('m');
+        AppendVgaColours(cell.Foreground, cell.Background, cell.Blink, style.Ice, sequence);
         return;
     }
-    StartForegroundCode(sequence, static_cast<std::int16_t>(cell.Foreground + (blinking ? BlinkOffset : 0)));
-    if (background < 8) {
-        sequence.Append(colour_tables::Background[background]);
-    } else {
-        // The bright backgrounds: 100 to 107, in ANSI's order of colours.
-        int ansi = (background & 2) | (background >> 2 & 1) | (background << 2 & 4);
-        sequence.Append(";10");
-        sequence.Append(static_cast<char>('0' + ansi));
-        sequence.Append('m');
-    }
+    ShownColours shown = ShownWithIce(cell.Background, cell.Blink, style.Ice);
+    StartForegroundCode(sequence, static_cast<std::int16_t>(cell.Foreground + (shown.Blink ? BlinkOffset : 0)));
+    sequence.Append(colour_tables::Background[shown.Background].View());
 }
 
 // Each cell's colours as a sequence, with room to be copied whole and its
