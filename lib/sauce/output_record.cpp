@@ -68,7 +68,7 @@ int ScreenWidth(const Sauce* record, const Options& options, bool& narrowed)
 {
     narrowed = false;
     if (options.Width > 0)
-        return static_cast<int>(std::min(options.Width, unsigned{WidestScreen}));
+        return static_cast<int>(options.Width);
     std::optional<SauceWidth> width = record ? WidthOf(*record) : std::nullopt;
     if (!width)
         return DefaultWidth;
