@@ -1,0 +1,134 @@
+// The at-sign writer held to its contract by playing: what it writes,
+// converted with no option and played at the same width, shows the screen
+// it was given.
+#include "lib/screen/at_sign_rows.hpp"
+#include "played_screen.hpp"
+
+#include <at2ansi/at2ansi.hpp>
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace at2ansi::testing {
+namespace {
+
+struct Reversed {
+    std::string Text;
+    std::uint64_t RawSequences = 0;
+    std::uint64_t BlankedCtrlZ = 0;
+};
+
+// The rows of a played screen written by the writer, as the layout writes them.
+Reversed WriteRows(const PlayedRows& rows, int width)
+{
+    AtSignWriter writer = MakeAtSignWriter();
+    Reversed reversed;
+    std::vector<char> room(AtSignRowRoom(width));
+    for (const std::vector<Cell>& row : rows)
+        reversed.Text.append(room.data(), FormatAtSignRow(row.data(), width, width, writer, room.data()));
+    std::vector<char> end(AtSignEndRoom);
+    reversed.Text.append(end.data(), FinishAtSignText(writer, end.data()));
+    reversed.RawSequences = writer.RawSequences;
+    reversed.BlankedCtrlZ = writer.BlankedCtrlZ;
+    return reversed;
+}
+
+Reversed ReverseOf(std::string_view ansi, int width)
+{
+    return WriteRows(PlayAnsi(ansi, width), width);
+}
+
+void ExpectSameScreen(std::string_view ansi, int width, const Reversed& reversed, const std::string& label)
+{
+    std::string difference = DifferenceOf(PlayAnsi(ansi, width), PlayAtSigns(reversed.Text, width));
+    EXPECT_EQ(difference, "") << label << "\ninput: " << Escaped(ansi) << "\nwidth: " << width
+                              << "\nwritten: " << Escaped(reversed.Text);
+}
+
+// Text that reads as a code, and colour changes within a read, written
+// back exact: plain where some plain text gives the cells, raw ANSI where
+// none does.
+TEST(AtSignWriter, LiteralAtSignsShowAsDrawn)
+{
+    const char* const red = "\x1b[31m";
+    const char* const blue = "\x1b[34m";
+    struct Case {
+        std::string Ansi;
+        int Width;
+        bool Raw; // no plain text gives the cells
+    };
+    const Case cases[] = {
+        {"@1F@", 80, true},
+        {"@CLS@", 80, true},
+        {"@ZZ@", 80, false},
+        {"@G1x@", 80, false},
+        {"you@@example.org", 80, false},
+        {"mail@", 80, false},                             // at a row's end
+        {"abc@\r\n1F@", 80, false},                       // a read across the row's end
+        {"abcdefghi@1F@", 10, true},                      // in the last column, the code on the next row
+        {"abcdefghi@xyz", 10, false},                     // in the last column, the read running on
+        {"abcdefghi@", 10, false},                        // in the last column of the last row
+        {"@@1F@", 80, false},                             // the first at-sign's read takes the code
+        {"x@1F@", 80, true},
+        {"@1F@@1F@", 80, true},
+        {std::string("@") + red + "x", 80, true},         // the colour changes in the first cell read
+        {std::string("@ab") + blue + "c", 80, true},      // in the third
+        {std::string("@abc") + blue + "d", 80, true},     // in the fourth
+        {std::string("@abcd") + blue + "e", 80, false},   // after the read
+        {std::string("@@") + red + "@", 80, true},
+        {std::string(red) + "@1F" + blue + "@", 80, true},
+        {"@1Fx@", 80, true},
+        {"@1L@", 80, false},
+        {"@1LS@", 80, true},
+        {"@0", 80, false},
+        {"\x1b[44m @1F@\x1b[0m", 80, true},
+    };
+    for (const Case& c : cases) {
+        Reversed reversed = ReverseOf(c.Ansi, c.Width);
+        ExpectSameScreen(c.Ansi, c.Width, reversed, "case " + Escaped(c.Ansi));
+        EXPECT_EQ(reversed.RawSequences > 0, c.Raw) << Escaped(c.Ansi) << " -> " << Escaped(reversed.Text);
+    }
+}
+
+// The plain cases written as a sysop would: the colours first, then the
+// text, doubled or dropped at-signs where the read needs them.
+TEST(AtSignWriter, WritesTheShortestPlainText)
+{
+    struct Case {
+        const char* Ansi;
+        int Width;
+        const char* Written;
+    };
+    const Case cases[] = {
+        {"you@@example.org", 80, "@07@you@@example.org\r\n"},
+        {"@ZZ@", 80, "@07@@ZZ@\r\n"},
+        {"@G1x@", 80, "@07@@G1x@@\r\n\r\r"},
+        {"\x1b[1;33;44mhi\x1b[0m there", 80, "@1E@hi@07@ there\r\n"},
+        {"abcd", 4, "@07@abcd"},
+        {"\x1b[44m  \x1b[1;33mx", 80, "@1E@  x\r\n"},
+        {"\r\n\r\nx", 80, "\r\n\r\n@07@x\r\n"},
+        {"abc@", 4, "@07@abc@\r\r\r\r"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Escaped(ReverseOf(c.Ansi, c.Width).Text), Escaped(c.Written)) << Escaped(c.Ansi);
+}
+
+TEST(AtSignWriter, CtrlZGlyphShowsInARead)
+{
+    const Cell cells[] = {{'@', 7, 0, false}, {26, 7, 0, false}, {'x', 7, 0, false}, {26, 7, 0, false}};
+    PlayedRows rows = {std::vector<Cell>(std::begin(cells), std::end(cells))};
+    Reversed reversed = WriteRows(rows, 4);
+    EXPECT_EQ(reversed.BlankedCtrlZ, 0u);
+    EXPECT_EQ(DifferenceOf(rows, PlayAnsi(Convert(reversed.Text), 4, false)), "") << Escaped(reversed.Text);
+    // Outside any read it has no form: a blank, counted.
+    rows[0][0].Char = 'y';
+    reversed = WriteRows(rows, 4);
+    EXPECT_EQ(reversed.BlankedCtrlZ, 2u);
+    EXPECT_EQ(DifferenceOf(rows, PlayAnsi(Convert(reversed.Text), 4, false), true), "") << Escaped(reversed.Text);
+}
+
+} // namespace
+} // namespace at2ansi::testing
