@@ -3,6 +3,7 @@
 // it was given.
 #include "lib/screen/at_sign_rows.hpp"
 #include "played_screen.hpp"
+#include "random_ansi.hpp"
 
 #include <at2ansi/at2ansi.hpp>
 
@@ -128,6 +129,66 @@ TEST(AtSignWriter, CtrlZGlyphShowsInARead)
     reversed = WriteRows(rows, 4);
     EXPECT_EQ(reversed.BlankedCtrlZ, 2u);
     EXPECT_EQ(DifferenceOf(rows, PlayAnsi(Convert(reversed.Text), 4, false), true), "") << Escaped(reversed.Text);
+}
+
+} // namespace
+} // namespace at2ansi::testing
+
+namespace at2ansi::testing {
+namespace {
+
+constexpr int Widths[] = {1, 40, 80, 132, 1000};
+constexpr unsigned RoundTrips = 10000;
+
+// Random ANSI screens: written back and converted, they play as drawn.
+TEST(AtSignWriter, RandomScreensComeBackAsDrawn)
+{
+    for (unsigned seed = 1; seed <= RoundTrips; ++seed) {
+        std::mt19937 random(seed);
+        const int width = Widths[random() % std::size(Widths)];
+        const std::string ansi = RandomAnsi(random, random() % 700);
+        Reversed reversed = ReverseOf(ansi, width);
+        std::string difference = DifferenceOf(PlayAnsi(ansi, width), PlayAtSigns(reversed.Text, width));
+        ASSERT_EQ(difference, "") << "seed " << seed << ", width " << width << "\ninput: " << Escaped(ansi)
+                                  << "\nwritten: " << Escaped(reversed.Text);
+    }
+}
+
+// Random at-sign texts, converted, written back and converted again, play
+// as they did.
+TEST(AtSignWriter, RandomAtSignTextsComeBackAsTheyPlayed)
+{
+    for (unsigned seed = 1; seed <= RoundTrips; ++seed) {
+        std::mt19937 random(seed);
+        const int width = Widths[random() % std::size(Widths)];
+        const std::string text = RandomAtSignText(random, random() % 700);
+        Reversed reversed = ReverseOf(Convert(text), width);
+        std::string difference = DifferenceOf(PlayAtSigns(text, width), PlayAtSigns(reversed.Text, width));
+        ASSERT_EQ(difference, "") << "seed " << seed << ", width " << width << "\ntext: " << Escaped(text)
+                                  << "\nwritten: " << Escaped(reversed.Text);
+    }
+}
+
+} // namespace
+} // namespace at2ansi::testing
+
+namespace at2ansi::testing {
+namespace {
+
+// Screens whose reads never end within the search's window, across full
+// rows: the best way so far is written, and the rest still fits.
+TEST(AtSignWriter, ReadsLongerThanTheWindowStillFit)
+{
+    const char* const runs[] = {"@", "@1", "@1F", "@@1F@", "@\x1b[34m@\x1b[31m"};
+    for (int width : {1000, 7}) {
+        for (const char* run : runs) {
+            std::string ansi;
+            while (ansi.size() < 3 * SearchWindow)
+                ansi += run;
+            Reversed reversed = ReverseOf(ansi, width);
+            ExpectSameScreen(ansi, width, reversed, std::string("run ") + Escaped(run));
+        }
+    }
 }
 
 } // namespace
