@@ -312,8 +312,7 @@ void ShapeRun(Run& run, const CommandLine& line, const GivenFields& given)
         PageCredits credits;
         ShapeLayout(known, given, run.Width, run.Options, title, credits);
         run.Screen.emplace(MakeLayout(run.Options));
-        run.Screen->Credits = credits;
-        run.Text.Screen = &*run.Screen;
+        run.Screen->Frame.Credits = credits;
     } else if (asked.Write) {
         // The rows of a text converted without a layout are counted as it is written.
         StartRowCounter(run.Rows, run.Width);
@@ -332,7 +331,7 @@ bool StartOutput(Run& run, HostFile& inputFile, HostFile& outputFile)
     bool outputOpened = OpenOutputFile(outputFile, error);
     std::size_t blockSize = outputOpened ? BlockSizeFor(outputFile) : FileBlockSize;
     run.Counter.Inner = FileSink(outputFile);
-    StartPipeline(run.Pipeline, run.Options, run.Text, Counted(run.Counter), {run.OutputBlock, blockSize},
+    StartPipeline(run.Pipeline, run.Options, run.Text, run.Screen ? &*run.Screen : nullptr, Counted(run.Counter), {run.OutputBlock, blockSize},
                   {run.Staging, StagingSize(blockSize)}, run.Latch);
     if (!outputOpened) {
         LatchFailure(run.Latch, run.Pipeline.Output.Failure, "open", error);

@@ -141,13 +141,13 @@ constexpr OptionRow Rows[] = {
 constexpr std::size_t HelpWidth = 79;
 
 // "-u, --utf8", "    --vga", "-w, --width=N".
-std::string Forms(const OptionRow& row)
+std::string Spellings(const OptionRow& row)
 {
-    std::string forms = row.Letter ? std::string{'-', row.Letter, ','} : std::string("   ");
-    forms.append(" --").append(row.Name);
+    std::string spelt = row.Letter ? std::string{'-', row.Letter, ','} : std::string("   ");
+    spelt.append(" --").append(row.Name);
     if (!row.Value.empty())
-        forms.append("=").append(row.Value);
-    return forms;
+        spelt.append("=").append(row.Value);
+    return spelt;
 }
 
 // Appends `words` as lines that start at column `indent`, the first of them
@@ -193,10 +193,10 @@ std::string OptionHelp(std::span<const OptionRow> table)
 {
     std::size_t indent = 0;
     for (const OptionRow& row : table)
-        indent = std::max(indent, Forms(row).size() + 4);
+        indent = std::max(indent, Spellings(row).size() + 4);
     std::string help;
     for (const OptionRow& row : table) {
-        help.append("  ").append(Forms(row));
+        help.append("  ").append(Spellings(row));
         AppendWrapped(help, row.Help, indent);
         if (!row.Example.empty())
             help.append(indent + 2, ' ').append(row.Example).push_back('\n');

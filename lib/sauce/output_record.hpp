@@ -51,7 +51,7 @@ int ScreenWidth(const Sauce* record, const Options& options, bool& narrowed);
 // rows it fills: the lines of a record written after a text converted
 // without a layout. Its memory is taken when it starts.
 struct RowCounter {
-    Screen Shown;
+    Screen PcScreen;
     std::uint64_t Rows = 0;
 };
 

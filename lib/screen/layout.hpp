@@ -3,9 +3,8 @@
 // every other byte is played on it as the converted text would be.
 #pragma once
 
-#include "html_page.hpp"
+#include "forms.hpp"
 #include "screen.hpp"
-#include "terminal_rows.hpp"
 
 #include <at2ansi/at2ansi.hpp>
 
@@ -20,10 +19,8 @@ namespace at2ansi {
 struct InputStream;
 struct OutputStream;
 
-enum class LayoutForm : std::uint8_t { TerminalRows, HtmlPage };
-
 struct LayoutChoices {
-    LayoutForm Form = LayoutForm::TerminalRows;
+    FormName Form = FormName::TerminalRows;
     int Width = DefaultWidth; // 1 to WidestScreen
     RowStyle Style;           // of terminal rows; a page takes its Ice alone
 };
@@ -31,14 +28,13 @@ struct LayoutChoices {
 // What a text laid out in pieces keeps between them. Its memory is taken
 // when it is made, and no more.
 struct Layout {
-    LayoutChoices Choices;
-    std::string Title;          // of a page, as its markup
-    PageCredits Credits;        // of a page
-    Screen Shown;
-    std::vector<char> RowText;  // room for the longest row, made here where the output's block is smaller
-    std::vector<char> BlankRow; // a page's row of blanks, whose end stands for the blank cells at a row's end
+    FormName Form = FormName::TerminalRows;
+    ScreenFrame Frame;
+    FormMemory Memory;
+    Screen PcScreen;
+    std::vector<char> RowText;      // room for the longest row, made here where the output's block is smaller
     OutputStream* Output = nullptr; // where the rows go during a call
-    bool Started = false;           // a page's start has been written
+    bool Started = false;           // the form's start has been written
     std::uint64_t RowsWritten = 0;  // by the screen, since the layout was made
 };
 
@@ -79,7 +75,7 @@ void PlayStream(InputStream& input, OutputStream& output, Screen& screen);
 // to `output` at once.
 void LayOutStream(InputStream& input, OutputStream& output, Layout& layout);
 
-// Writes the screen's last rows, and for a page its end. The layout is then
+// Writes the screen's last rows, and the form's end. The layout is then
 // ready for a new text.
 void EndLayout(OutputStream& output, Layout& layout);
 
