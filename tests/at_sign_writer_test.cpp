@@ -1,7 +1,7 @@
 // The at-sign writer held to its contract by playing: what it writes,
 // converted with no option and played at the same width, shows the screen
 // it was given.
-#include "lib/screen/at_sign_rows.hpp"
+#include "lib/screen/forms.hpp"
 #include "played_screen.hpp"
 #include "random_ansi.hpp"
 
@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -37,9 +38,33 @@ Reversed WriteRows(const PlayedRows& rows, int width)
     return reversed;
 }
 
+Options ReverseAt(int width)
+{
+    Options options;
+    options.Width = static_cast<unsigned>(width);
+    options.Reverse = true;
+    return options;
+}
+
+// The library's --reverse; raw ANSI is told by its escapes, as no cell
+// holds one.
 Reversed ReverseOf(std::string_view ansi, int width)
 {
-    return WriteRows(PlayAnsi(ansi, width), width);
+    Reversed reversed;
+    reversed.Text = Convert(ansi, ReverseAt(width));
+    reversed.RawSequences = static_cast<std::uint64_t>(std::count(reversed.Text.begin(), reversed.Text.end(), '\x1b'));
+    return reversed;
+}
+
+// The same, in pieces of `size` bytes.
+std::string ReverseInPieces(std::string_view ansi, int width, std::size_t size)
+{
+    Converter converter(ReverseAt(width));
+    std::string text;
+    for (std::size_t at = 0; at < ansi.size(); at += size)
+        converter.ConvertPiece(ansi.substr(at, size), text);
+    converter.Finish(text);
+    return text;
 }
 
 void ExpectSameScreen(std::string_view ansi, int width, const Reversed& reversed, const std::string& label)
@@ -151,6 +176,9 @@ TEST(AtSignWriter, RandomScreensComeBackAsDrawn)
         std::string difference = DifferenceOf(PlayAnsi(ansi, width), PlayAtSigns(reversed.Text, width));
         ASSERT_EQ(difference, "") << "seed " << seed << ", width " << width << "\ninput: " << Escaped(ansi)
                                   << "\nwritten: " << Escaped(reversed.Text);
+        const std::size_t size = 1 + random() % (ansi.size() + 1);
+        ASSERT_EQ(Escaped(ReverseInPieces(ansi, width, size)), Escaped(reversed.Text))
+            << "seed " << seed << ", width " << width << ", pieces of " << size << "\ninput: " << Escaped(ansi);
     }
 }
 
@@ -183,7 +211,7 @@ TEST(AtSignWriter, ReadsLongerThanTheWindowStillFit)
     for (int width : {1000, 7}) {
         for (const char* run : runs) {
             std::string ansi;
-            while (ansi.size() < 3 * SearchWindow)
+            while (ansi.size() < 40 * SearchWindow)
                 ansi += run;
             Reversed reversed = ReverseOf(ansi, width);
             ExpectSameScreen(ansi, width, reversed, std::string("run ") + Escaped(run));

@@ -96,6 +96,15 @@ struct Options {
     // or for one given later to Converter::SetInputSauce. It shapes the
     // record alone: its iCE flag, for one, does not set Ice.
     const Sauce* InputSauce = nullptr;
+    // The input is ANSI text, as today's editors save it, its at-signs
+    // characters: played on a screen Width columns wide (80 when Width is
+    // 0) and written back as at-sign text that the conversion with no
+    // option shows as the same screen. Code page 437 rows ended by CR LF,
+    // but a row that fills every column; a colour code where the colours
+    // change; an at-sign that would read as a code broken by raw ANSI
+    // colours, which the conversion passes through, where no plain text
+    // shows it. Utf8, Vga, Html and Ice do nothing with it.
+    bool Reverse = false;
 };
 
 namespace detail {

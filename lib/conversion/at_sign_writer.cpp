@@ -422,6 +422,19 @@ AtSignWriter MakeAtSignWriter()
     return writer;
 }
 
+void CopyAtSignWriter(AtSignWriter& to, const AtSignWriter& from)
+{
+    // A writer never made, for another form, has no window.
+    to.Steps.resize(from.Steps.size());
+    if (!from.Steps.empty())
+        std::copy_n(from.Steps.begin(), from.Searching + 1, to.Steps.begin());
+    to.Pen = from.Pen;
+    to.Searching = from.Searching;
+    to.OpenDigit = nullptr;
+    to.RawSequences = from.RawSequences;
+    to.BlankedCtrlZ = from.BlankedCtrlZ;
+}
+
 std::size_t WriteAtSignRow(AtSignWriter& writer, const Cell* cells, int shown, bool lineBreak, char* out)
 {
     char* const start = out;

@@ -19,9 +19,9 @@ namespace at2ansi {
 
 // The most cells the search weighs at once: where the ways have not met by
 // then, the best so far is written.
-inline constexpr int SearchWindow = 1024;
+inline constexpr int SearchWindow = 64;
 // The most ways it keeps through one cell.
-inline constexpr int MostWays = 32;
+inline constexpr int MostWays = 24;
 
 // The colours the converter has set, as the writer knows them. A blank's
 // foreground does not show, so a code set for a blank leaves it open until
@@ -65,6 +65,10 @@ struct AtSignWriter {
 };
 
 AtSignWriter MakeAtSignWriter();
+
+// Copies where a text has got to, the window's ways in use alone, reusing
+// the memory of `to`.
+void CopyAtSignWriter(AtSignWriter& to, const AtSignWriter& from);
 
 // The longest raw sequence: ESC[0;1;5;30;47m.
 inline constexpr std::size_t LongestRawColours = 14;

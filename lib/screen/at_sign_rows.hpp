@@ -5,18 +5,30 @@
 #pragma once
 
 #include "../conversion/at_sign_writer.hpp"
+#include "form.hpp"
 #include "screen.hpp"
 
 #include <cstddef>
 
 namespace at2ansi {
 
-// How many of a row's cells to write: trailing blanks on black show as the
-// screen's own.
-int AtSignShownWidth(const Cell* cells, int written);
-
 // Writes a row at `out`, which has AtSignRowRoom(width) bytes; returns its
 // length. The cells from `written` on are blanks.
 std::size_t FormatAtSignRow(const Cell* cells, int width, int written, AtSignWriter& writer, char* out);
+
+// The form's functions, for its row of the table.
+constexpr std::size_t AtSignTextEndRoom(const ScreenFrame&)
+{
+    return AtSignEndRoom;
+}
+
+void PrepareAtSignText(const ScreenFrame& frame, FormMemory& memory);
+std::size_t WriteAtSignTextRow(const ScreenRow& row, const ScreenFrame& frame, FormMemory& memory, char* out);
+void WriteAtSignTextEnd(OutputStream& output, const ScreenFrame& frame, FormMemory& memory);
+
+// What the command says on standard error of a text so written, where its
+// writer had to: each message once, or null.
+const char* RawAnsiWarning(const AtSignWriter& writer);
+const char* BlankedCtrlZWarning(const AtSignWriter& writer);
 
 } // namespace at2ansi

@@ -4,6 +4,7 @@
 // themselves stand in the table of forms.hpp.
 #pragma once
 
+#include "../conversion/at_sign_writer.hpp"
 #include "screen.hpp"
 
 #include <cstddef>
@@ -51,6 +52,7 @@ struct ScreenRow {
 // row to row.
 struct FormMemory {
     std::vector<char> BlankRow; // a page's row of blanks, whose end stands for the blank cells at a row's end
+    AtSignWriter Writer;        // at-sign text's way through the cells it still weighs
 };
 
 struct Form {

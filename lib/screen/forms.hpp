@@ -2,6 +2,7 @@
 // of its own in this folder and a row here.
 #pragma once
 
+#include "at_sign_rows.hpp"
 #include "form.hpp"
 #include "html_page.hpp"
 #include "terminal_rows.hpp"
@@ -11,7 +12,7 @@
 
 namespace at2ansi {
 
-enum class FormName : std::uint8_t { TerminalRows, HtmlPage };
+enum class FormName : std::uint8_t { TerminalRows, HtmlPage, AtSignText };
 
 inline constexpr Form Forms[] = {
     {.RowRoom = TerminalRowRoom,
@@ -28,6 +29,13 @@ inline constexpr Form Forms[] = {
      .WriteStart = WritePageStart,
      .WriteRow = WritePageRow,
      .WriteEnd = WritePageEnd},
+    {.RowRoom = AtSignRowRoom,
+     .StartRoom = NoFrameRoom,
+     .EndRoom = AtSignTextEndRoom,
+     .Prepare = PrepareAtSignText,
+     .WriteStart = WriteNoStart,
+     .WriteRow = WriteAtSignTextRow,
+     .WriteEnd = WriteAtSignTextEnd},
 };
 
 constexpr const Form& FormOf(FormName name)

@@ -115,7 +115,7 @@ Layout MakeLayout(const LayoutChoices& choices, std::string_view title)
 LayoutChoices ChoicesOf(const Options& options)
 {
     LayoutChoices choices;
-    choices.Form = options.Html ? FormName::HtmlPage : FormName::TerminalRows;
+    choices.Form = options.Reverse ? FormName::AtSignText : options.Html ? FormName::HtmlPage : FormName::TerminalRows;
     choices.Width = options.Width == 0 ? DefaultWidth : static_cast<int>(options.Width); // the front ends refuse wider
     choices.Style = {options.Utf8, options.Vga, options.Ice};
     return choices;
@@ -131,7 +131,8 @@ void CopyLayout(Layout& to, const Layout& from)
     // The row's text is made afresh for each row: only the screen and the
     // form's memory carry over.
     to.PcScreen = from.PcScreen;
-    to.Memory = from.Memory;
+    to.Memory.BlankRow = from.Memory.BlankRow;
+    CopyAtSignWriter(to.Memory.Writer, from.Memory.Writer);
     to.Started = from.Started;
     to.RowsWritten = from.RowsWritten;
 }
@@ -168,10 +169,31 @@ void PlayStream(InputStream& input, OutputStream& output, Screen& screen)
     }
 }
 
+void PlayAnsiStream(InputStream& input, OutputStream& output, Screen& screen)
+{
+    for (;;) {
+        if (InputMayWaitWithin(input, 1))
+            FlushOutput(output);
+        if (InputAtEnd(input) || UnreadInput(input).front() == CtrlZ)
+            break;
+        std::string_view unread = UnreadInput(input);
+        std::size_t at = 0;
+        while (at < unread.size() && unread[at] != CtrlZ) {
+            at += PutCharacters(screen, unread.data() + at, unread.size() - at, CtrlZ);
+            if (at < unread.size() && unread[at] != CtrlZ)
+                PutByte(screen, static_cast<unsigned char>(unread[at++]));
+        }
+        ConsumeInput(input, at);
+    }
+}
+
 void LayOutStream(InputStream& input, OutputStream& output, Layout& layout)
 {
     Attach(layout, output);
-    PlayStream(input, output, layout.PcScreen);
+    if (layout.Form == FormName::AtSignText)
+        PlayAnsiStream(input, output, layout.PcScreen);
+    else
+        PlayStream(input, output, layout.PcScreen);
 }
 
 void EndLayout(OutputStream& output, Layout& layout)

@@ -41,7 +41,7 @@ struct Layout {
 // Whether the options ask for the text to be laid out.
 constexpr bool LaysOut(const Options& options)
 {
-    return options.Html || options.Width > 0;
+    return options.Html || options.Width > 0 || options.Reverse;
 }
 
 // The layout they ask for.
@@ -70,6 +70,10 @@ void TitleLayouts(LayoutPair& pair, std::string_view title);
 // Plays the input on the screen until its end test is true, handing what
 // has been written to `output` on before a read that may wait.
 void PlayStream(InputStream& input, OutputStream& output, Screen& screen);
+
+// Plays ANSI text, its at-signs characters, until its end or a Ctrl-Z,
+// which ends a DOS file.
+void PlayAnsiStream(InputStream& input, OutputStream& output, Screen& screen);
 
 // Lays the input out until its end test is true. Rows that become final go
 // to `output` at once.
