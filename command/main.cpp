@@ -225,6 +225,14 @@ void WarnOfNarrowing(const Sauce& record)
                  WidestScreen);
 }
 
+// Says once what --reverse could not write as plain at-sign text.
+void WarnOfReverse(const Layout& layout)
+{
+    for (const char* warning : {RawAnsiWarning(layout.Memory.Writer), BlankedCtrlZWarning(layout.Memory.Writer)})
+        if (warning != nullptr)
+            std::fprintf(stderr, "at2ansi: %s\n", warning);
+}
+
 // Ends the converted text, drained, with a Ctrl-Z and the record that
 // --sauce makes.
 void WriteRecord(Pipeline& pipeline, CountingSink& counter, const InputRecord& input, const GivenFields& given,
@@ -271,7 +279,7 @@ bool StartInput(Run& run, HostFile& inputFile, const CommandLine& line)
         return false;
     }
     const SauceRequest& asked = line.Record;
-    bool recordNeeded = asked.Show || asked.Write || line.Options.Html;
+    bool recordNeeded = asked.Show || asked.Write || line.Options.Html || line.Options.Reverse;
     if (recordNeeded && !HasReadableEnd(inputFile) && !KeepInputAsFile(inputFile, run.InputBlock)) {
         CloseHostFile(inputFile, error);
         return false;
@@ -357,6 +365,8 @@ bool ConvertInput(Run& run, const SauceRequest& asked, const GivenFields& given)
     bool endedCleanly = run.Input.Failure.Action == nullptr;
     if (endedCleanly)
         EndPipeline(run.Pipeline);
+    if (endedCleanly && run.Options.Reverse)
+        WarnOfReverse(*run.Screen);
     if (endedCleanly && asked.Write) {
         DrainPipeline(run.Pipeline); // all of the text played on the row counter
         std::uint64_t laidOut = run.Screen ? run.Screen->RowsWritten : CountedRows(run.Rows);

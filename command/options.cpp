@@ -84,6 +84,16 @@ constexpr OptionRow Rows[] = {
      "at2ansi -w 80 -u screen.txt | less -R",
      [](CommandLine& line, std::string_view value) { return TakeWidth(line, value); },
      [](const CommandLine& line) { return Idle(line.Options.Width != 0, line); }, WidthRange},
+    {'r', "reverse", "",
+     "the other way: ANSI text as today's editors save it (code page 437, SGR colours, cursor moves) played on "
+     "the screen, as wide as -w or its SAUCE record says, else 80 columns, and written back as at-sign codes "
+     "that show the same screen on the board",
+     "at2ansi --reverse menu.ans menu.txt",
+     [](CommandLine& line, std::string_view) {
+         line.Options.Reverse = true;
+         return true;
+     },
+     [](const CommandLine& line) { return Idle(line.Options.Reverse, line); }},
     {0, "ice", "",
      "blinking text shown on a bright background instead, for --html, -w and --vga; with --sauce, the record's "
      "iCE flag",

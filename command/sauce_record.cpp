@@ -40,7 +40,7 @@ bool TakeSauceRequest(const CommandLine& line, GivenFields& fields, std::string&
 void ShapeLayout(const Sauce* record, const GivenFields& given, int width, Options& options, std::string& title,
                  PageCredits& credits)
 {
-    if (options.Html)
+    if (options.Html || options.Reverse)
         options.Width = static_cast<unsigned>(width);
     bool screen = IsCharacterScreen(record);
     if (screen && (record->Flags & SauceIceColours) != 0)

@@ -420,6 +420,8 @@ TEST_F(Command, LaysTheScreenOutThroughFilesAndPipes)
         {{"--width=132", "--vga", "--ice"}, {.Vga = true, .Ice = true, .Width = 132}},
         {{"--html"}, {.Html = true}},
         {{"--html", "--ice", "--width", "40"}, {.Html = true, .Ice = true, .Width = 40}},
+        {{"--reverse"}, {.Width = 80, .Reverse = true}},
+        {{"-r", "-w", "7"}, {.Width = 7, .Reverse = true}},
     };
     for (const Case& c : cases) {
         // A page is titled with the input's file name, or "stdin".
@@ -464,7 +466,7 @@ std::string RecordAfterText(int comments)
 // The runs that read the input's record before its text, from a file or a
 // pipe alike: the record's width, iCE flag and title shape their output.
 const std::vector<std::vector<std::string>> RecordReadings = {
-    {"--html"}, {"--sauce"}, {"--sauce", "-w", "100"}, {"--info"},
+    {"--html"}, {"--sauce"}, {"--sauce", "-w", "100"}, {"--info"}, {"--reverse"}, {"--reverse", "--sauce"},
 };
 
 std::string Spelt(const std::vector<std::string>& args)
@@ -503,11 +505,58 @@ TEST_F(Command, TheTextEndsWhereItsRecordBeginsCtrlZOrNot)
             std::size_t records = 0;
             for (std::size_t at = 0; (at = fromPath.Stdout.find("SAUCE00", at)) != std::string::npos; ++at)
                 ++records;
-            EXPECT_EQ(records, reading[0] == "--sauce" ? 1u : 0u) << c.Name << ", " << Spelt(reading);
+            EXPECT_EQ(records, static_cast<std::size_t>(std::count(reading.begin(), reading.end(), "--sauce"))) << c.Name << ", " << Spelt(reading);
         }
         // With no option the bytes up to a Ctrl-Z are the text, a record's among them.
         EXPECT_EQ(Run({{"unended.ans"}}).Stdout, Convert(c.Text + c.Record.substr(1))) << c.Name;
     }
+}
+
+// An ANSI screen written back as at-sign text: as wide as -w, else its
+// record, else 80; with --sauce its record made true of the text, an ASCII
+// file, for the board reads the codes.
+TEST_F(Command, ReverseTakesTheRecordsWidthAndWritesItTrue)
+{
+    const std::string ansi = "\x1b[1;33;44m" + std::string(50, '\xdb') + "\x1b[0m\r\nmenu@@board";
+    WriteFile(Dir / "menu.ans", ansi + RecordAfterText(0));
+    struct Case {
+        std::vector<std::string> Flags;
+        int Width;
+    };
+    const Case cases[] = {{{"-r"}, 40}, {{"-r", "-w", "60"}, 60}, {{"-r", "--sauce"}, 40}};
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.Flags;
+        args.insert(args.end(), {"menu.ans", "menu.txt"});
+        Outcome outcome = Run({args});
+        EXPECT_EQ(outcome.Status, 0) << Spelt(c.Flags);
+        EXPECT_EQ(outcome.Stderr, "") << Spelt(c.Flags);
+        const std::string text = Convert(ansi, {.Width = static_cast<unsigned>(c.Width), .Reverse = true});
+        const std::string written = ReadFile(Dir / "menu.txt");
+        EXPECT_EQ(written.substr(0, text.size()), text) << Spelt(c.Flags);
+        if (c.Flags.back() != "--sauce") {
+            EXPECT_EQ(written.size(), text.size()) << Spelt(c.Flags);
+            continue;
+        }
+        Sauce record;
+        ASSERT_TRUE(ReadSauce(written, record));
+        EXPECT_EQ(record.FileType, 0);
+        EXPECT_EQ(record.FileSize, text.size());
+        EXPECT_EQ(record.TInfo1, 40);
+        EXPECT_EQ(record.TInfo2, 3); // the block wraps at 40 columns
+        EXPECT_STREQ(record.Title, "Art");
+    }
+}
+
+// Raw ANSI, and a Ctrl-Z glyph written as a blank, are said once each.
+TEST_F(Command, ReverseSaysOnceWhereAtSignTextFallsShort)
+{
+    WriteFile(Dir / "codes.ans", "@1F@ and @2E@\r\n@CLS@");
+    Outcome outcome = Run({{"-r", "codes.ans", "codes.txt"}});
+    EXPECT_EQ(outcome.Status, 0);
+    EXPECT_EQ(outcome.Stderr, "at2ansi: the screen holds at-signs that read as codes where no plain at-sign text "
+                              "shows them: raw ANSI colours break their reads\n");
+    WriteFile(Dir / "plain.ans", "you@@example.org @ZZ@");
+    EXPECT_EQ(Run({{"-r", "plain.ans", "plain.txt"}}).Stderr, "");
 }
 
 TEST_F(Command, APipesRecordShapesTheOutputAsAFilesDoes)

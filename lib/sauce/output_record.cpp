@@ -137,7 +137,8 @@ Sauce OutputRecord(const Sauce* input, const GivenFields& given, const Options& 
         SetSauceText(record.Date, today);
     }
     record.DataType = SauceCharacterData;
-    record.FileType = SauceAnsiFile;
+    // At-sign text is read by the board, not by an ANSI terminal.
+    record.FileType = options.Reverse ? SauceAsciiFile : SauceAnsiFile;
     record.FileSize = static_cast<std::uint32_t>(std::min<std::uint64_t>(text.Size, std::numeric_limits<std::uint32_t>::max()));
     record.TInfo1 = static_cast<std::uint16_t>(width);
     if (IsCharacterScreen(input)) {

@@ -17,6 +17,7 @@ inline constexpr std::size_t SauceAuthorSize = sizeof Sauce::Author - 1;
 inline constexpr std::size_t SauceGroupSize = sizeof Sauce::Group - 1;
 
 inline constexpr std::uint8_t SauceCharacterData = 1;
+inline constexpr std::uint8_t SauceAsciiFile = 0;
 inline constexpr std::uint8_t SauceAnsiFile = 1;
 inline constexpr std::uint8_t SauceIceColours = 1;
 

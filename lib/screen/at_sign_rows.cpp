@@ -45,8 +45,8 @@ void WriteAtSignTextEnd(OutputStream& output, const ScreenFrame&, FormMemory& me
 const char* RawAnsiWarning(const AtSignWriter& writer)
 {
     return writer.RawSequences == 0 ? nullptr
-                                    : "the screen holds at-signs that no plain at-sign text can show: raw ANSI "
-                                      "colours written after them, which boards that pass ANSI through show";
+                                    : "the screen holds at-signs that read as codes where no plain at-sign text "
+                                      "shows them: raw ANSI colours break their reads";
 }
 
 const char* BlankedCtrlZWarning(const AtSignWriter& writer)
