@@ -152,7 +152,8 @@ std::vector<std::string> HostileScreens()
 TEST(CBound, HoldsEveryFormOfHostileScreensInPiecesOfEverySize)
 {
     const unsigned flagSets[] = {AT2ANSI_DEFAULT,        AT2ANSI_UTF8, AT2ANSI_UTF8 | AT2ANSI_VGA,
-                                 AT2ANSI_VGA | AT2ANSI_ICE, AT2ANSI_HTML, AT2ANSI_HTML | AT2ANSI_ICE};
+                                 AT2ANSI_VGA | AT2ANSI_ICE, AT2ANSI_HTML, AT2ANSI_HTML | AT2ANSI_ICE,
+                                 AT2ANSI_REVERSE};
     const std::vector<std::string> screens = HostileScreens();
     for (unsigned flags : flagSets) {
         for (unsigned width : {0u, 1u, 2u, 7u, 80u, 1000u}) {

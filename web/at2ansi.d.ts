@@ -72,6 +72,14 @@ export interface Options {
   group?: string;
   /** With `sauce`, the day of a new record, "CCYYMMDD"; anything else throws an `Error`. */
   date?: string;
+  /**
+   * The other way (the command's `--reverse`): the input is ANSI text as
+   * today's editors save it, its at-signs characters, played on the PC's
+   * screen (`width` columns, 80 when left out) and written back as at-sign
+   * text that shows the same screen when converted with no option. With
+   * `sauce`, the record says it is an ASCII file.
+   */
+  reverse?: boolean;
 }
 
 /**

@@ -68,6 +68,12 @@ extern "C" {
  * AT2ANSI_VGA or AT2ANSI_HTML, whose output is no DOS file: at2ansi_open
  * refuses those with AT2ANSI_BAD_ARGUMENT. */
 #define AT2ANSI_SAUCE 16u
+/* The other way (the command's --reverse): the input is ANSI text, its
+ * at-signs characters, played on the PC's screen (80 columns unless a width
+ * is given to at2ansi_open) and written back as at-sign text that shows the
+ * same screen when converted with no flag. With AT2ANSI_SAUCE the record
+ * says it is an ASCII file. */
+#define AT2ANSI_REVERSE 32u
 
 typedef struct at2ansi_converter at2ansi_converter;
 

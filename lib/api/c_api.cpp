@@ -86,7 +86,8 @@ bool MissingBytes(const char* bytes, std::size_t size)
     return bytes == nullptr && size > 0;
 }
 
-constexpr unsigned KnownFlags = AT2ANSI_UTF8 | AT2ANSI_VGA | AT2ANSI_HTML | AT2ANSI_ICE | AT2ANSI_SAUCE;
+constexpr unsigned KnownFlags =
+    AT2ANSI_UTF8 | AT2ANSI_VGA | AT2ANSI_HTML | AT2ANSI_ICE | AT2ANSI_SAUCE | AT2ANSI_REVERSE;
 
 constexpr at2ansi::Options OptionsOf(unsigned flags, unsigned width = 0)
 {
@@ -97,6 +98,7 @@ constexpr at2ansi::Options OptionsOf(unsigned flags, unsigned width = 0)
     options.Ice = (flags & AT2ANSI_ICE) != 0;
     options.AppendSauce = (flags & AT2ANSI_SAUCE) != 0;
     options.Width = width;
+    options.Reverse = (flags & AT2ANSI_REVERSE) != 0;
     return options;
 }
 

@@ -19,7 +19,7 @@ namespace at2ansi {
 
 // The most cells the search weighs at once: where the ways have not met by
 // then, the best so far is written.
-inline constexpr int SearchWindow = 64;
+inline constexpr int SearchWindow = 24;
 // The most ways it keeps through one cell.
 inline constexpr int MostWays = 24;
 
@@ -72,8 +72,9 @@ void CopyAtSignWriter(AtSignWriter& to, const AtSignWriter& from);
 
 // The longest raw sequence: ESC[0;1;5;30;47m.
 inline constexpr std::size_t LongestRawColours = 14;
-// The most one cell may take: a dropped at-sign, raw colours, and the line break.
-inline constexpr std::size_t MostPerSlot = 1 + LongestRawColours + 2;
+// The most one cell may take: a dropped at-sign, raw colours and the cell;
+// a line break takes two.
+inline constexpr std::size_t MostPerSlot = 1 + LongestRawColours + 1;
 
 // The most WriteAtSignRow writes for a row of `width` cells: the cells the
 // window held before it, and its own.

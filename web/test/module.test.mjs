@@ -30,6 +30,8 @@ const OptionSets = [
   ['-w 132 -u', { width: 132, utf8: true }],
   ['-w 80 --vga --ice', { width: 80, vga: true, ice: true }],
   ['-w 80 -u --vga --ice', { width: 80, utf8: true, vga: true, ice: true }],
+  ['--reverse', { reverse: true }],
+  ['-r -w 40', { reverse: true, width: 40 }],
   ['-w 1', { width: 1 }],
   ['-w 1000 -u', { width: 1000, utf8: true }],
 ].map(([flags, options]) => ({ flags: flags ? flags.split(' ') : [], options }));
