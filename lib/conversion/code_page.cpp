@@ -222,6 +222,23 @@ constexpr char Replacement = '?';
 constexpr char32_t NotUtf8 = 0xFFFD;
 constexpr char32_t ByteOrderMark = 0xFEFF;
 
+// How many bytes of `data` come before the first above 127, looked through
+// a word at a time: in art the runs are short, and a longer stride costs
+// more than it saves.
+std::size_t AsciiRun(const char* data, std::size_t size)
+{
+    std::size_t at = 0;
+    for (; at + sizeof(std::uint64_t) <= size; at += sizeof(std::uint64_t)) {
+        std::uint64_t word;
+        std::memcpy(&word, data + at, sizeof word);
+        if ((word & HighBits) != 0)
+            break;
+    }
+    while (at < size && static_cast<unsigned char>(data[at]) < 128)
+        ++at;
+    return at;
+}
+
 // The position of what is read next moves on by `size` ASCII bytes.
 void MoveOn(Cp437Decoder& decoder, const char* data, std::size_t size)
 {
@@ -252,11 +269,42 @@ char Ended(Cp437Decoder& decoder, char32_t c)
 // character starts so.
 bool Begin(Cp437Decoder& decoder, unsigned char lead)
 {
-    decoder.Low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
-    decoder.High = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
-    decoder.Needed = lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2 : lead >= 0xF0 && lead <= 0xF4 ? 3 : 0;
-    decoder.Partial = lead & (0x3F >> decoder.Needed);
+    Utf8Lead start = Utf8LeadOf(lead);
+    decoder.Needed = static_cast<std::uint8_t>(start.Length > 1 ? start.Length - 1 : 0);
+    decoder.Low = static_cast<std::uint8_t>(start.Low);
+    decoder.High = static_cast<std::uint8_t>(start.High);
+    decoder.Partial = lead & (0x7F >> start.Length);
     return decoder.Needed != 0;
+}
+
+// A whole character read: its byte written at `out`, or none for a byte
+// order mark at the start; returns the end of what it wrote.
+char* PutCharacter(Cp437Decoder& decoder, char32_t c, char* out)
+{
+    bool dropped = c == ByteOrderMark && !decoder.Started;
+    decoder.Started = true;
+    if (dropped)
+        return out;
+    *out = Ended(decoder, c);
+    return out + 1;
+}
+
+// Reads a byte where the character begun needs more; returns 1 where the
+// byte belongs to it, and 0 where it cuts it short: the character then is
+// none, and the byte is read anew.
+std::size_t Continue(Cp437Decoder& decoder, unsigned char byte, char*& out)
+{
+    if (byte < decoder.Low || byte > decoder.High) {
+        decoder.Needed = 0;
+        *out++ = Ended(decoder, NotUtf8);
+        return 0;
+    }
+    decoder.Partial = decoder.Partial << 6 | (byte & 0x3F);
+    decoder.Low = 0x80;
+    decoder.High = 0xBF;
+    if (--decoder.Needed == 0)
+        out = PutCharacter(decoder, decoder.Partial, out);
+    return 1;
 }
 
 } // namespace
@@ -266,39 +314,27 @@ std::size_t Cp437FromUtf8(Cp437Decoder& decoder, const char* data, std::size_t s
     char* const start = out;
     std::size_t at = 0;
     while (at < size) {
-        if (decoder.Needed == 0) {
-            std::size_t ascii = AsciiPrefix(data + at, size - at);
-            if (ascii > 0) {
-                std::memcpy(out, data + at, ascii);
-                if (!decoder.FirstUnmapped)
-                    MoveOn(decoder, data + at, ascii);
-                out += ascii;
-                at += ascii;
-                decoder.Started = true;
-                continue;
-            }
-            if (!Begin(decoder, static_cast<unsigned char>(data[at++])))
-                *out++ = Ended(decoder, NotUtf8);
+        if (decoder.Needed > 0) {
+            at += Continue(decoder, static_cast<unsigned char>(data[at]), out);
             continue;
         }
-        auto byte = static_cast<unsigned char>(data[at]);
-        if (byte < decoder.Low || byte > decoder.High) {
-            // The character is cut short: it is no character, and the byte
-            // that cut it is read anew.
-            decoder.Needed = 0;
+        if (std::size_t ascii = AsciiRun(data + at, size - at); ascii > 0) {
+            std::memcpy(out, data + at, ascii);
+            if (!decoder.FirstUnmapped)
+                MoveOn(decoder, data + at, ascii);
+            decoder.Started = true;
+            out += ascii;
+            at += ascii;
+            continue;
+        }
+        // A whole character, as nearly all are, goes in one step.
+        std::string_view rest(data + at, size - at);
+        if (std::size_t length = Utf8Length(rest); length > 0) {
+            out = PutCharacter(decoder, Utf8Character(rest, length), out);
+            at += length;
+        } else if (!Begin(decoder, static_cast<unsigned char>(data[at++]))) {
             *out++ = Ended(decoder, NotUtf8);
-            continue;
         }
-        ++at;
-        decoder.Partial = decoder.Partial << 6 | (byte & 0x3F);
-        decoder.Low = 0x80;
-        decoder.High = 0xBF;
-        if (--decoder.Needed > 0)
-            continue;
-        if (decoder.Partial == ByteOrderMark && !decoder.Started)
-            decoder.Started = true; // dropped
-        else
-            *out++ = Ended(decoder, decoder.Partial);
     }
     return static_cast<std::size_t>(out - start);
 }
