@@ -225,9 +225,13 @@ void WarnOfNarrowing(const Sauce& record)
                  WidestScreen);
 }
 
-// Says once what --reverse could not write as plain at-sign text.
+// Says once what --reverse could not read or write as it stood.
 void WarnOfReverse(const Layout& layout)
 {
+    if (const auto& unmapped = layout.Utf8Input.FirstUnmapped)
+        std::fprintf(stderr, "at2ansi: U+%04X at line %llu, column %llu has no code page 437 form: written as '?', "
+                             "as is any other\n", static_cast<unsigned>(unmapped->Character),
+                     static_cast<unsigned long long>(unmapped->Line), static_cast<unsigned long long>(unmapped->Column));
     for (const char* warning : {RawAnsiWarning(layout.Memory.Writer), BlankedCtrlZWarning(layout.Memory.Writer)})
         if (warning != nullptr)
             std::fprintf(stderr, "at2ansi: %s\n", warning);

@@ -559,6 +559,20 @@ TEST_F(Command, ReverseSaysOnceWhereAtSignTextFallsShort)
     EXPECT_EQ(Run({{"-r", "plain.ans", "plain.txt"}}).Stderr, "");
 }
 
+// Under -u the input is UTF-8, read back into code page 437: the first
+// character with no form there is named, where it stands, and the record
+// still follows the at-sign text, a DOS file.
+TEST_F(Command, ReverseReadsUtf8Back)
+{
+    WriteFile(Dir / "menu.utf8", "\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97 caf\xc3\xa9\r\n\xe2\x82\xac \xe2\x86\x92 \xe2\x82\xac");
+    Outcome outcome = Run({{"-r", "-u", "--sauce", "menu.utf8", "menu.txt"}});
+    EXPECT_EQ(outcome.Status, 0);
+    EXPECT_EQ(outcome.Stderr, "at2ansi: U+20AC at line 2, column 1 has no code page 437 form: written as '?', as is "
+                              "any other\n");
+    const std::string written = ReadFile(Dir / "menu.txt");
+    EXPECT_EQ(written.substr(0, written.find('\x1a')), "@07@\xc9\xcd\xbb caf\x82\r\n? ? ?\r\n");
+}
+
 TEST_F(Command, APipesRecordShapesTheOutputAsAFilesDoes)
 {
     std::string big;

@@ -6,6 +6,7 @@
 #include "../streams/output_stream.hpp"
 
 #include <algorithm>
+#include <array>
 
 namespace at2ansi {
 
@@ -133,6 +134,7 @@ void CopyLayout(Layout& to, const Layout& from)
     to.PcScreen = from.PcScreen;
     to.Memory.BlankRow = from.Memory.BlankRow;
     CopyAtSignWriter(to.Memory.Writer, from.Memory.Writer);
+    to.Utf8Input = from.Utf8Input;
     to.Started = from.Started;
     to.RowsWritten = from.RowsWritten;
 }
@@ -169,7 +171,33 @@ void PlayStream(InputStream& input, OutputStream& output, Screen& screen)
     }
 }
 
-void PlayAnsiStream(InputStream& input, OutputStream& output, Screen& screen)
+namespace {
+
+// Plays every byte of `text` as ANSI text: runs of characters a row at a time.
+void PlayAnsiBytes(Screen& screen, std::string_view text)
+{
+    std::size_t at = 0;
+    while (at < text.size()) {
+        at += PutCharacters(screen, text.data() + at, text.size() - at, CtrlZ);
+        if (at < text.size())
+            PutByte(screen, static_cast<unsigned char>(text[at++]));
+    }
+}
+
+// Plays UTF-8 text read back into code page 437, a stretch at a time.
+void PlayUtf8Bytes(Screen& screen, Cp437Decoder& decoder, std::string_view text)
+{
+    constexpr std::size_t Stretch = 4096;
+    std::array<char, Stretch + 1> bytes;
+    for (std::size_t at = 0; at < text.size(); at += Stretch) {
+        std::string_view stretch = text.substr(at, Stretch);
+        PlayAnsiBytes(screen, {bytes.data(), Cp437FromUtf8(decoder, stretch.data(), stretch.size(), bytes.data())});
+    }
+}
+
+} // namespace
+
+void PlayAnsiStream(InputStream& input, OutputStream& output, Screen& screen, Cp437Decoder* utf8)
 {
     for (;;) {
         if (InputMayWaitWithin(input, 1))
@@ -177,13 +205,12 @@ void PlayAnsiStream(InputStream& input, OutputStream& output, Screen& screen)
         if (InputAtEnd(input) || UnreadInput(input).front() == CtrlZ)
             break;
         std::string_view unread = UnreadInput(input);
-        std::size_t at = 0;
-        while (at < unread.size() && unread[at] != CtrlZ) {
-            at += PutCharacters(screen, unread.data() + at, unread.size() - at, CtrlZ);
-            if (at < unread.size() && unread[at] != CtrlZ)
-                PutByte(screen, static_cast<unsigned char>(unread[at++]));
-        }
-        ConsumeInput(input, at);
+        std::string_view text = unread.substr(0, std::min(unread.find(CtrlZ), unread.size()));
+        if (utf8 != nullptr)
+            PlayUtf8Bytes(screen, *utf8, text);
+        else
+            PlayAnsiBytes(screen, text);
+        ConsumeInput(input, text.size());
     }
 }
 
@@ -191,7 +218,7 @@ void LayOutStream(InputStream& input, OutputStream& output, Layout& layout)
 {
     Attach(layout, output);
     if (layout.Form == FormName::AtSignText)
-        PlayAnsiStream(input, output, layout.PcScreen);
+        PlayAnsiStream(input, output, layout.PcScreen, layout.Frame.Style.Utf8 ? &layout.Utf8Input : nullptr);
     else
         PlayStream(input, output, layout.PcScreen);
 }
@@ -199,6 +226,10 @@ void LayOutStream(InputStream& input, OutputStream& output, Layout& layout)
 void EndLayout(OutputStream& output, Layout& layout)
 {
     Attach(layout, output);
+    if (layout.Form == FormName::AtSignText && layout.Frame.Style.Utf8) {
+        char cut;
+        PlayAnsiBytes(layout.PcScreen, {&cut, FinishCp437FromUtf8(layout.Utf8Input, &cut)});
+    }
     FinishScreen(layout.PcScreen);
     FormOf(layout.Form).WriteEnd(output, layout.Frame, layout.Memory);
     layout.Started = false;

@@ -3,6 +3,7 @@
 // every other byte is played on it as the converted text would be.
 #pragma once
 
+#include "../conversion/code_page.hpp"
 #include "forms.hpp"
 #include "screen.hpp"
 
@@ -34,6 +35,7 @@ struct Layout {
     Screen PcScreen;
     std::vector<char> RowText;      // room for the longest row, made here where the output's block is smaller
     OutputStream* Output = nullptr; // where the rows go during a call
+    Cp437Decoder Utf8Input;         // of ANSI text in UTF-8, for at-sign text under -u
     bool Started = false;           // the form's start has been written
     std::uint64_t RowsWritten = 0;  // by the screen, since the layout was made
 };
@@ -72,8 +74,9 @@ void TitleLayouts(LayoutPair& pair, std::string_view title);
 void PlayStream(InputStream& input, OutputStream& output, Screen& screen);
 
 // Plays ANSI text, its at-signs characters, until its end or a Ctrl-Z,
-// which ends a DOS file.
-void PlayAnsiStream(InputStream& input, OutputStream& output, Screen& screen);
+// which ends a DOS file; in UTF-8 where `utf8` is given, read back into code
+// page 437 first.
+void PlayAnsiStream(InputStream& input, OutputStream& output, Screen& screen, Cp437Decoder* utf8 = nullptr);
 
 // Lays the input out until its end test is true. Rows that become final go
 // to `output` at once.
