@@ -5,7 +5,8 @@
 // /dev/null and through a pipe. Then screens that cost the layout most for
 // their size (clears, the far corners, a colour for every cell), laid out
 // 1000 columns wide and as pages, against plain text laid out 80 wide; a
-// folder of small files, one process for each; all that again, without the
+// folder of small files, one process for each; --reverse on box art as
+// ANSI against --html on the same; all that again, without the
 // options, for a second build of at2ansi (the portable one, or an older
 // one) when one is named. Runs alternate between at2ansi and cat, or the
 // plain text; each speed is the median of its runs, and each ratio the
@@ -260,6 +261,23 @@ void TimeAgainstAha(const std::string& at2ansi, const fs::path& dir, std::size_t
                 pair.Theirs, pair.Ratio);
 }
 
+// --reverse on box art as an ANSI editor would save it (the box art's
+// default conversion) against --html on the same file, which plays it the
+// same way, and the size of the at-sign text it writes against its input's.
+void TimeReverse(const std::string& at2ansi, const fs::path& dir, std::size_t mebibytes, int runs)
+{
+    fs::path screen = dir / "input", ansi = dir / "input.ans", reversed = dir / "input.rev";
+    MakeInput(screen, BoxArtPiece, mebibytes << 20);
+    Time({at2ansi, screen.string(), ansi.string()});
+    Pair pair = TimePair({at2ansi, "--reverse", ansi.string(), "/dev/null"}, {at2ansi, "--html", ansi.string(), "/dev/null"},
+                         runs);
+    Time({at2ansi, "--reverse", ansi.string(), reversed.string()});
+    double size = static_cast<double>(fs::file_size(ansi)), written = static_cast<double>(fs::file_size(reversed));
+    std::printf("box art ANSI (%.0f MB) --reverse: %.2f s, --html on it: %.2f s, time ratio %.2f; at-sign text "
+                "%.2f of the input's size; peak KiB %ld\n",
+                size / 1e6, pair.Ours, pair.Theirs, pair.Ratio, written / size, pair.PeakKibibytes);
+}
+
 // Every input, or with `withOptions` false those without options, which an
 // older build takes too.
 void TimeInputs(const std::string& at2ansi, const fs::path& dir, std::size_t mebibytes, int runs, bool withOptions)
@@ -304,6 +322,7 @@ void TimeInputs(const std::string& at2ansi, const fs::path& dir, std::size_t meb
             std::printf("peak KiB for a 1 MiB box art input, %s: %ld\n", options,
                         Time({at2ansi, options, small.string(), "/dev/null"}).PeakKibibytes);
         TimeAgainstAha(at2ansi, dir, mebibytes, runs);
+        TimeReverse(at2ansi, dir, mebibytes, runs);
     }
 }
 

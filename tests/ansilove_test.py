@@ -2,7 +2,10 @@
 """Holds the screen layout to ansilove, a renderer we did not write: for
 seeded random screens, every cell of ansilove's picture of the default
 output must be the cell that the layout's grid says, drawn in ansilove's own
-glyph for its character, in the VGA colours.
+glyph for its character, in the VGA colours. Each default output, taken as
+a screen drawn in an ANSI editor, is also written back by --reverse and
+converted again: ansilove draws that the same, pixel for pixel, and so the
+bundled ANSI screen.
 
     ansilove_test.py AT2ANSI SCREEN_GRID [SCREENS]
 
@@ -150,6 +153,24 @@ def sample_differs(folder, masks, screen_grid):
     return compare(masks, grid_of(screen_grid, data), png_cells.cells(picture), False)
 
 
+def round_trip_differs(at2ansi, folder, source, *options):
+    """Where ansilove draws an ANSI screen otherwise than the same screen
+    written back as at-sign text by --reverse and converted with no
+    option: the rows that differ, or a count of rows."""
+    reversed_text, round_trip = os.path.join(folder, "rt.txt"), os.path.join(folder, "rt.ans")
+    subprocess.run([at2ansi, "-q", "--reverse", source, reversed_text], check=True, stderr=subprocess.DEVNULL)
+    subprocess.run([at2ansi, "-q", reversed_text, round_trip], check=True)
+    pictures = []
+    for name, text in (("direct", source), ("round", round_trip)):
+        picture = os.path.join(folder, name + ".png")
+        ansilove(text, picture, *options)
+        pictures.append(png_cells.cells(picture))
+    direct, back = pictures
+    if len(direct) != len(back):
+        return [("rows", len(direct), len(back))]
+    return [y for y, (a, b) in enumerate(zip(direct, back)) if a != b]
+
+
 def main():
     at2ansi, screen_grid = sys.argv[1], sys.argv[2]
     count = int(sys.argv[3]) if len(sys.argv) > 3 else 200
@@ -172,10 +193,19 @@ def main():
                 if wrong:
                     failures += 1
                     print(f"seed {seed} {options}: {len(wrong)} cells differ, first {wrong[:5]}; text {text[:120]!r}")
+                # The screen drawn in an editor, written back as at-sign text.
+                wrong = round_trip_differs(at2ansi, folder, converted, *options)
+                if wrong:
+                    failures += 1
+                    print(f"seed {seed} {options}, --reverse and back: rows {wrong[:5]} differ; text {text[:120]!r}")
         wrong = sample_differs(folder, masks, screen_grid)
         if wrong:
             failures += 1
             print(f"examples/menu.ans: {len(wrong)} cells differ, first {wrong[:5]}")
+        wrong = round_trip_differs(at2ansi, folder, os.path.join(folder, "menu.ans"))
+        if wrong:
+            failures += 1
+            print(f"examples/menu.ans, --reverse and back: rows {wrong[:5]} differ")
     print(f"{failures} pictures of {count} screens ({count + count // 2} pictures, {cells_compared} cells) differ")
     return 1 if failures else 0
 
