@@ -66,7 +66,10 @@ constexpr OptionRow Rows[] = {
          line.Options.Vga = true;
          return true;
      },
-     [](const CommandLine& line) { return Idle(line.Options.Vga, line, line.Options.Html, "with --html"); }},
+     [](const CommandLine& line) {
+         const Options& options = line.Options;
+         return Idle(options.Vga, line, options.Html || options.Reverse, options.Reverse ? "with --reverse" : "with --html");
+     }},
     {0, "html", "",
      "a web page of the screen as a PC showed it: self-contained HTML in UTF-8, real text in the VGA colours, "
      "80 columns unless -w says otherwise",
@@ -75,7 +78,7 @@ constexpr OptionRow Rows[] = {
          line.Options.Html = true;
          return true;
      },
-     [](const CommandLine& line) { return Idle(line.Options.Html, line); }},
+     [](const CommandLine& line) { return Idle(line.Options.Html, line, line.Options.Reverse, "with --reverse"); }},
     {'w', "width", "N",
      "the screen as a PC showed it, written row by row: each row with its colours and a line break, no cursor "
      "movement, so that it shows the same in a terminal, a pager and a file. N is the width of the screen that "

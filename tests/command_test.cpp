@@ -350,6 +350,7 @@ TEST_F(Command, SaysWhichOptionsDoNothing)
          "at2ansi: -w does nothing with --info\nat2ansi: --ice does nothing with --info\n"
          "at2ansi: --sauce does nothing with --info\nat2ansi: --title does nothing with --info\n"},
         {{"--info", "--html"}, {"--info"}, "at2ansi: --html does nothing with --info\n"},
+        {{"--info", "-r"}, {"--info"}, "at2ansi: -r does nothing with --info\n"},
         // Each of these does something.
         {{"--ice", "--vga"}, {"--ice", "--vga"}, ""},
         {{"--ice", "-w", "40"}, {"--ice", "-w", "40"}, ""},
@@ -557,6 +558,10 @@ TEST_F(Command, ReverseSaysOnceWhereAtSignTextFallsShort)
                               "shows them: raw ANSI colours break their reads\n");
     WriteFile(Dir / "plain.ans", "you@@example.org @ZZ@");
     EXPECT_EQ(Run({{"-r", "plain.ans", "plain.txt"}}).Stderr, "");
+    // At-sign text takes no colours of the terminal's and is no page.
+    Outcome idle = Run({{"-r", "--vga", "--html", "plain.ans", "idle.txt"}});
+    EXPECT_EQ(idle.Stderr, "at2ansi: --vga does nothing with --reverse\nat2ansi: --html does nothing with --reverse\n");
+    EXPECT_EQ(ReadFile(Dir / "idle.txt"), ReadFile(Dir / "plain.txt"));
 }
 
 // Under -u the input is UTF-8, read back into code page 437: the first
