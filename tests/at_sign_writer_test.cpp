@@ -1,7 +1,9 @@
 // The at-sign writer held to its contract by playing: what it writes,
 // converted with no option and played at the same width, shows the screen
 // it was given.
+#include "lib/conversion/colour_sequence.hpp"
 #include "lib/screen/forms.hpp"
+#include "conversion_model.hpp"
 #include "played_screen.hpp"
 #include "random_ansi.hpp"
 
@@ -217,6 +219,37 @@ TEST(AtSignWriter, ReadsLongerThanTheWindowStillFit)
             ExpectSameScreen(ansi, width, reversed, std::string("run ") + Escaped(run));
         }
     }
+}
+
+} // namespace
+} // namespace at2ansi::testing
+
+namespace at2ansi::testing {
+namespace {
+
+// What the writer rests on where plain text fails: raw colours at any
+// place of a read break it, and the model of the conversion, as the
+// converter, passes them through untouched with the characters around them,
+// whatever comes after.
+TEST(AtSignWriter, RawColoursBreakAReadInTheModel)
+{
+    const char* const reads[] = {"@", "@1", "@1F", "@CL", "@@@"};
+    const char* const after[] = {"@", "@@", "1F@", "x", ""};
+    for (int foreground = 0; foreground < 16; ++foreground)
+        for (int background = 0; background < 8; ++background)
+            for (bool blink : {false, true}) {
+                SequenceText sequence;
+                StartForegroundCode(sequence, static_cast<std::int16_t>(foreground + (blink ? BlinkOffset : 0)));
+                sequence.Append(colour_tables::Background[background].View());
+                const std::string raw(sequence.View());
+                for (const char* read : reads)
+                    for (const char* next : after) {
+                        const std::string text = read + raw + next;
+                        const std::string tail = ModelConvert(next);
+                        EXPECT_EQ(Escaped(ModelConvert(text)), Escaped(read + raw + tail)) << Escaped(text);
+                        EXPECT_EQ(Escaped(Convert(text)), Escaped(ModelConvert(text))) << Escaped(text);
+                    }
+            }
 }
 
 } // namespace

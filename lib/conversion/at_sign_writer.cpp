@@ -265,7 +265,7 @@ WriterWay& WayAt(AtSignWriter& writer, int step, int way)
 // which then starts a window of its own.
 char* Commit(AtSignWriter& writer, int chosen, char* out)
 {
-    const int last = writer.Searching;
+    const int last = writer.Weighed;
     // Back along the way, choosing the foreground of each code set for a
     // blank: the next cell's that shows one, or the blank's own.
     std::array<std::uint8_t, SearchWindow + 1> ways;
@@ -320,7 +320,7 @@ char* Commit(AtSignWriter& writer, int chosen, char* out)
     WriterStep& first = writer.Steps[0];
     first.Count = 1;
     first.Ways[0] = start;
-    writer.Searching = 0;
+    writer.Weighed = 0;
     writer.Pen = finalPen;
     return out;
 }
@@ -332,17 +332,17 @@ int Cheapest(const WriterStep& step)
                             step.Ways);
 }
 
-bool Searching(const AtSignWriter& writer)
+bool InSearch(const AtSignWriter& writer)
 {
-    return writer.Searching > 0 || InRead(writer.Steps[0].Ways[0].Key);
+    return writer.Weighed > 0 || InRead(writer.Steps[0].Ways[0].Key);
 }
 
 // One cell or line break through the search; the window is written once
 // its ways meet outside a read, or once it is full.
 char* SearchStep(AtSignWriter& writer, WriterSlot slot, char* out)
 {
-    const WriterStep& before = writer.Steps[static_cast<std::size_t>(writer.Searching)];
-    WriterStep& step = writer.Steps[static_cast<std::size_t>(++writer.Searching)];
+    const WriterStep& before = writer.Steps[static_cast<std::size_t>(writer.Weighed)];
+    WriterStep& step = writer.Steps[static_cast<std::size_t>(++writer.Weighed)];
     step.Slot = slot;
     step.Count = 0;
     for (int from = 0; from < before.Count; ++from) {
@@ -353,7 +353,7 @@ char* SearchStep(AtSignWriter& writer, WriterSlot slot, char* out)
     }
     if (step.Count == 1 && !InRead(step.Ways[0].Key))
         return Commit(writer, 0, out);
-    if (writer.Searching == SearchWindow)
+    if (writer.Weighed == SearchWindow)
         return Commit(writer, Cheapest(step), out);
     return out;
 }
@@ -363,7 +363,7 @@ void StartSearch(AtSignWriter& writer)
     WriterStep& first = writer.Steps[0];
     first.Count = 1;
     first.Ways[0] = {KeyOf(writer.Pen, {}), 0, 0, 0};
-    writer.Searching = 0;
+    writer.Weighed = 0;
 }
 
 // A code set for a blank names the blank's own foreground until a cell
@@ -394,7 +394,7 @@ char* PutPlainCell(AtSignWriter& writer, const Cell& cell, char* out)
 
 char* PutSlot(AtSignWriter& writer, WriterSlot slot, char* out)
 {
-    if (!Searching(writer)) {
+    if (!InSearch(writer)) {
         if (slot.LineBreak) {
             std::memcpy(out, "\r\n", 2);
             return out + 2;
@@ -427,9 +427,9 @@ void CopyAtSignWriter(AtSignWriter& to, const AtSignWriter& from)
     // A writer never made, for another form, has no window.
     to.Steps.resize(from.Steps.size());
     if (!from.Steps.empty())
-        std::copy_n(from.Steps.begin(), from.Searching + 1, to.Steps.begin());
+        std::copy_n(from.Steps.begin(), from.Weighed + 1, to.Steps.begin());
     to.Pen = from.Pen;
-    to.Searching = from.Searching;
+    to.Weighed = from.Weighed;
     to.OpenDigit = nullptr;
     to.RawSequences = from.RawSequences;
     to.BlankedCtrlZ = from.BlankedCtrlZ;
@@ -451,9 +451,9 @@ std::size_t FinishAtSignText(AtSignWriter& writer, char* out)
 {
     char* const start = out;
     int returns = 0;
-    if (Searching(writer)) {
+    if (InSearch(writer)) {
         // Each way ends its read with carriage returns; the cheapest is written.
-        WriterStep& last = writer.Steps[static_cast<std::size_t>(writer.Searching)];
+        WriterStep& last = writer.Steps[static_cast<std::size_t>(writer.Weighed)];
         int chosen = 0;
         std::uint64_t best = ~std::uint64_t{0};
         for (int at = 0; at < last.Count; ++at) {
@@ -465,7 +465,7 @@ std::size_t FinishAtSignText(AtSignWriter& writer, char* out)
                 returns = used;
             }
         }
-        out = writer.Searching > 0 ? Commit(writer, chosen, out) : out;
+        out = writer.Weighed > 0 ? Commit(writer, chosen, out) : out;
     }
     std::memset(out, '\r', static_cast<std::size_t>(returns));
     out += returns;

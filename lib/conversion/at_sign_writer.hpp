@@ -58,7 +58,7 @@ struct WriterStep {
 struct AtSignWriter {
     WriterPen Pen;                  // outside the search
     std::vector<WriterStep> Steps;  // the window, taken once; Steps[0] holds the start
-    int Searching = 0;              // cells in the window; 0 outside a search
+    int Weighed = 0;                // cells in the window; 0 outside a search
     char* OpenDigit = nullptr;      // where the foreground of a code set for a blank goes, while open
     std::uint64_t RawSequences = 0; // written in this text
     std::uint64_t BlankedCtrlZ = 0; // cells of the Ctrl-Z glyph written as blanks
