@@ -90,7 +90,7 @@ constexpr OptionRow Rows[] = {
     {'r', "reverse", "",
      "the other way: ANSI text as today's editors save it (code page 437, SGR colours, cursor moves) played on "
      "the screen, as wide as -w or its SAUCE record says, else 80 columns, and written back as at-sign codes "
-     "that show the same screen on the board",
+     "that show the same screen on the board; with -u the input is UTF-8",
      "at2ansi --reverse menu.ans menu.txt",
      [](CommandLine& line, std::string_view) {
          line.Options.Reverse = true;
