@@ -193,11 +193,12 @@ def main():
                 if wrong:
                     failures += 1
                     print(f"seed {seed} {options}: {len(wrong)} cells differ, first {wrong[:5]}; text {text[:120]!r}")
-                # The screen drawn in an editor, written back as at-sign text.
-                wrong = round_trip_differs(at2ansi, folder, converted, *options)
-                if wrong:
-                    failures += 1
-                    print(f"seed {seed} {options}, --reverse and back: rows {wrong[:5]} differ; text {text[:120]!r}")
+            # The screen drawn in an editor, written back as at-sign text:
+            # with iCE colours where it has them, which show every blink.
+            wrong = round_trip_differs(at2ansi, folder, converted, *options)
+            if wrong:
+                failures += 1
+                print(f"seed {seed} {options}, --reverse and back: rows {wrong[:5]} differ; text {text[:120]!r}")
         wrong = sample_differs(folder, masks, screen_grid)
         if wrong:
             failures += 1
