@@ -35,6 +35,8 @@ const Form Forms[] = {
     {"RowsIce", {.Ice = true, .Width = 40}},
     {"Page", {.Html = true}},
     {"PageIceWide", {.Html = true, .Ice = true, .Width = 132}},
+    {"AtSignText", {.Reverse = true}},
+    {"AtSignTextUtf8Narrow", {.Utf8 = true, .Width = 7, .Reverse = true}},
 };
 
 TEST(LaidOutForms, PiecesOfEverySizeGiveTheSameBytes)
@@ -128,12 +130,14 @@ TEST(LaidOutForms, TheCInterfaceTakesTheFlagsAndAWidth)
     EXPECT_EQ(at2ansi_open(0, 80, nullptr), AT2ANSI_NULL_ARGUMENT);
 
     std::string text = RandomScreen(7, 3000);
-    for (unsigned flags : {AT2ANSI_UTF8 | AT2ANSI_VGA, AT2ANSI_ICE, AT2ANSI_HTML, AT2ANSI_HTML | AT2ANSI_ICE}) {
+    for (unsigned flags : {AT2ANSI_UTF8 | AT2ANSI_VGA, AT2ANSI_ICE, AT2ANSI_HTML, AT2ANSI_HTML | AT2ANSI_ICE,
+                           AT2ANSI_REVERSE, AT2ANSI_REVERSE | AT2ANSI_UTF8}) {
         for (unsigned width : {0u, 1u, 80u, 1000u}) {
-            if (width == 0 && (flags & AT2ANSI_HTML) == 0)
+            if (width == 0 && (flags & (AT2ANSI_HTML | AT2ANSI_REVERSE)) == 0)
                 continue;
             Options options{.Utf8 = (flags & AT2ANSI_UTF8) != 0, .Vga = (flags & AT2ANSI_VGA) != 0,
-                            .Html = (flags & AT2ANSI_HTML) != 0, .Ice = (flags & AT2ANSI_ICE) != 0, .Width = width};
+                            .Html = (flags & AT2ANSI_HTML) != 0, .Ice = (flags & AT2ANSI_ICE) != 0, .Width = width,
+                            .Reverse = (flags & AT2ANSI_REVERSE) != 0};
             ASSERT_EQ(at2ansi_open(flags, width, &converter), AT2ANSI_OK);
             std::string viaSink;
             ASSERT_EQ(at2ansi_convert(converter, text.data(), text.size(), CollectC, &viaSink), AT2ANSI_OK);
