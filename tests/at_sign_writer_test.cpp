@@ -254,3 +254,51 @@ TEST(AtSignWriter, RawColoursBreakAReadInTheModel)
 
 } // namespace
 } // namespace at2ansi::testing
+
+namespace at2ansi::testing {
+namespace {
+
+// A random at-sign text of characters, codes, near-codes and line breaks
+// alone: plain text that gives its own screen.
+std::string RandomPlainAtSignText(std::mt19937& random, std::size_t length)
+{
+    static const char* const pieces[] = {"@ZZ@", "@G1x@", "@1L@", "@@", "@", "@0", "\r\n", "you@@example.org"};
+    std::string text;
+    while (text.size() < length) {
+        unsigned roll = random() % 100;
+        if (roll < 20) {
+            text += '@';
+            text += "0123456789ABCDEFabcdef"[random() % 22];
+            text += "0123456789ABCDEFabcdef"[random() % 22];
+            text += '@';
+        } else if (roll < 35) {
+            text += pieces[random() % std::size(pieces)];
+        } else if (roll < 45) {
+            text += static_cast<char>(128 + random() % 128);
+        } else if (roll < 60) {
+            text += '@';
+        } else if (roll < 75) {
+            text += "0123456789abcdefLS"[random() % 18];
+        } else {
+            text += static_cast<char>(' ' + random() % 95);
+        }
+    }
+    return text;
+}
+
+// Where some plain text gives the cells, the writer finds plain text: a
+// screen played from plain at-sign text comes back with no raw ANSI.
+TEST(AtSignWriter, PlainScreensComeBackPlain)
+{
+    for (unsigned seed = 1; seed <= RoundTrips; ++seed) {
+        std::mt19937 random(seed);
+        const int width = Widths[random() % std::size(Widths)];
+        const std::string text = RandomPlainAtSignText(random, random() % 400);
+        Reversed reversed = ReverseOf(Convert(text), width);
+        ASSERT_EQ(reversed.RawSequences, 0u) << "seed " << seed << ", width " << width << "\ntext: " << Escaped(text)
+                                              << "\nwritten: " << Escaped(reversed.Text);
+    }
+}
+
+} // namespace
+} // namespace at2ansi::testing

@@ -15,7 +15,12 @@ namespace {
 // blank, then a raw sequence, then a colour code, then a byte.
 constexpr std::uint64_t BlankedCost = std::uint64_t{1} << 48;
 constexpr std::uint64_t RawCost = std::uint64_t{1} << 36;
+// A row's trailing blanks written out in place of its line break: only
+// where that spares raw ANSI.
+constexpr std::uint64_t FilledRowCost = std::uint64_t{1} << 29;
 constexpr std::uint64_t CodeCost = std::uint64_t{1} << 22;
+// The most trailing blanks written out so.
+constexpr int MostFilledBlanks = 4;
 
 // What a way writes for its cell, before the cell itself.
 enum Writes : std::uint8_t {
@@ -23,6 +28,7 @@ enum Writes : std::uint8_t {
     SetsCode = 2,    // a colour code
     SetsRaw = 4,     // raw colours
     Blanks = 8,      // the cell, a Ctrl-Z glyph, as a blank
+    FillsRow = 16,   // the line break as its row's trailing blanks
 };
 
 bool IsBlankChar(const Cell& cell)
@@ -249,11 +255,17 @@ Read ReadThrough(Read read, char c, int count, int& used)
     return read;
 }
 
-void StepLineBreak(const WriterWay& way, int from, WriterStep& step)
+// A line break read into a read, or its row's few trailing blanks, which
+// take other places in the read, in the colours of a blank.
+void StepLineBreak(const WriterWay& way, int from, const WriterSlot& slot, WriterStep& step)
 {
     int used;
-    Read read = ReadThrough(ReadOf(way.Key), '\r', 2, used);
-    AddWay(step, KeyOf(PenOf(way.Key), read), way.Cost + 2, from, 0);
+    const WriterPen pen = PenOf(way.Key);
+    const Read read = ReadOf(way.Key);
+    AddWay(step, KeyOf(pen, ReadThrough(read, '\r', 2, used)), way.Cost + 2, from, 0);
+    if (read.Open && slot.Blanks <= MostFilledBlanks && Fits(pen, BlankCell))
+        AddWay(step, KeyOf(pen, ReadThrough(read, ' ', slot.Blanks, used)), way.Cost + FilledRowCost + slot.Blanks,
+               from, FillsRow);
 }
 
 WriterWay& WayAt(AtSignWriter& writer, int step, int way)
@@ -303,7 +315,10 @@ char* Commit(AtSignWriter& writer, int chosen, char* out)
             out = PutRaw(cell, foregrounds[static_cast<std::size_t>(step)], out);
             ++writer.RawSequences;
         }
-        if (at.Slot.LineBreak) {
+        if (here.Writes & FillsRow) {
+            std::memset(out, ' ', at.Slot.Blanks);
+            out += at.Slot.Blanks;
+        } else if (at.Slot.LineBreak) {
             std::memcpy(out, "\r\n", 2);
             out += 2;
         } else if (here.Writes & Blanks) {
@@ -347,7 +362,7 @@ char* SearchStep(AtSignWriter& writer, WriterSlot slot, char* out)
     step.Count = 0;
     for (int from = 0; from < before.Count; ++from) {
         if (slot.LineBreak)
-            StepLineBreak(before.Ways[from], from, step);
+            StepLineBreak(before.Ways[from], from, slot, step);
         else
             StepCell(before.Ways[from], from, slot.Shown, step);
     }
@@ -435,13 +450,13 @@ void CopyAtSignWriter(AtSignWriter& to, const AtSignWriter& from)
     to.BlankedCtrlZ = from.BlankedCtrlZ;
 }
 
-std::size_t WriteAtSignRow(AtSignWriter& writer, const Cell* cells, int shown, bool lineBreak, char* out)
+std::size_t WriteAtSignRow(AtSignWriter& writer, const Cell* cells, int shown, int width, char* out)
 {
     char* const start = out;
     for (int column = 0; column < shown; ++column)
-        out = PutSlot(writer, {cells[column], false}, out);
-    if (lineBreak)
-        out = PutSlot(writer, {BlankCell, true}, out);
+        out = PutSlot(writer, {cells[column], false, 0}, out);
+    if (shown < width)
+        out = PutSlot(writer, {BlankCell, true, static_cast<std::uint16_t>(width - shown)}, out);
     if (writer.OpenDigit != nullptr)
         CloseOpenDigit(writer);
     return static_cast<std::size_t>(out - start);

@@ -43,10 +43,12 @@ struct WriterWay {
     std::uint8_t Writes; // WriterStep's flags
 };
 
-// A cell of the screen, or the line break that ends a row short of full.
+// A cell of the screen, or the line break that ends a row short of full,
+// standing for its trailing blanks.
 struct WriterSlot {
     Cell Shown;
     bool LineBreak;
+    std::uint16_t Blanks; // of a line break
 };
 
 struct WriterStep {
@@ -73,7 +75,7 @@ void CopyAtSignWriter(AtSignWriter& to, const AtSignWriter& from);
 // The longest raw sequence: ESC[0;1;5;30;47m.
 inline constexpr std::size_t LongestRawColours = 14;
 // The most one cell may take: a dropped at-sign, raw colours and the cell;
-// a line break takes two.
+// a line break takes two, or its blanks where those serve a read, four at most.
 inline constexpr std::size_t MostPerSlot = 1 + LongestRawColours + 1;
 
 // The most WriteAtSignRow writes for a row of `width` cells: the cells the
@@ -87,10 +89,10 @@ constexpr std::size_t AtSignRowRoom(int width)
 // that end a read.
 inline constexpr std::size_t AtSignEndRoom = static_cast<std::size_t>(SearchWindow) * MostPerSlot + LongestCode;
 
-// Writes the first `shown` cells of a row, and a line break when
-// `lineBreak`, at `out`; returns how many bytes. Cells still weighed are
-// written by a later call.
-std::size_t WriteAtSignRow(AtSignWriter& writer, const Cell* cells, int shown, bool lineBreak, char* out);
+// Writes the first `shown` cells of a row `width` cells long, and a line
+// break when they are fewer, at `out`; returns how many bytes. Cells still
+// weighed are written by a later call.
+std::size_t WriteAtSignRow(AtSignWriter& writer, const Cell* cells, int shown, int width, char* out);
 
 // Writes what the window still holds and ends any read with carriage
 // returns, which show nothing; the writer is then ready for a new text.

@@ -23,7 +23,7 @@ int ShownWidth(const Cell* cells, int written)
 std::size_t FormatAtSignRow(const Cell* cells, int width, int written, AtSignWriter& writer, char* out)
 {
     const int shown = ShownWidth(cells, written);
-    return WriteAtSignRow(writer, cells, shown, shown < width, out);
+    return WriteAtSignRow(writer, cells, shown, width, out);
 }
 
 void PrepareAtSignText(const ScreenFrame&, FormMemory& memory)

@@ -1,7 +1,9 @@
 // A laid-out screen written back as at-sign text, row by row: each row's
 // cells up to its last that shows anything, ended by CR LF unless it fills
-// every column, which wraps by itself; no cursor moves and no clears, so
-// that the conversion plays the same screen at the same width.
+// every column, which wraps by itself (the writer may write a few trailing
+// blanks out instead, where only that spares raw ANSI); no cursor moves
+// and no clears, so that the conversion plays the same screen at the same
+// width.
 #pragma once
 
 #include "../conversion/at_sign_writer.hpp"
