@@ -19,7 +19,7 @@ namespace at2ansi {
 
 // The most cells the search weighs at once: where the ways have not met by
 // then, the best so far is written.
-inline constexpr int SearchWindow = 24;
+inline constexpr int SearchWindow = 64;
 // The most ways it keeps through one cell.
 inline constexpr int MostWays = 24;
 
