@@ -10,6 +10,7 @@
 #pragma once
 
 #include "../screen/screen.hpp"
+#include "format.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -72,8 +73,8 @@ AtSignWriter MakeAtSignWriter();
 // the memory of `to`.
 void CopyAtSignWriter(AtSignWriter& to, const AtSignWriter& from);
 
-// The longest raw sequence: ESC[0;1;5;30;47m.
-inline constexpr std::size_t LongestRawColours = 14;
+// The longest raw colours: those the conversion writes for a code.
+inline constexpr std::size_t LongestRawColours = LongestSequence(Options{});
 // The most one cell may take: a dropped at-sign, raw colours and the cell;
 // a line break takes two, or its blanks where those serve a read, four at most.
 inline constexpr std::size_t MostPerSlot = 1 + LongestRawColours + 1;
