@@ -6,6 +6,7 @@
 #include "glyphs.hpp"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -247,16 +248,22 @@ char* OpenRun(const Cell& cell, bool ice, const TagTable& tags, char* out)
 // Code page 437's full block, which covers its whole cell.
 constexpr unsigned char FullBlock = 0xDB;
 
-// A cell as the page shows it. A full block hides its background, so it
-// shows on a background of its foreground: the glyphs of a run of blocks,
-// which meet at fractions of a pixel, then leave no seam between them nor
-// above and below. A block that blinks keeps its background to blink on.
-Cell Shown(Cell cell, bool ice)
+// A cell as the page shows it, as the word of its bits. A full block hides
+// its background, so it shows on a background of its foreground: the
+// glyphs of a run of blocks, which meet at fractions of a pixel, then leave
+// no seam between them nor above and below. A block that blinks keeps its
+// background to blink on. The word is made without a branch, so that the
+// compiler makes a row's cells several at a time.
+std::uint32_t ShownBits(std::uint32_t bits, bool ice)
 {
-    bool solid = cell.Char == FullBlock && (ice || !cell.Blink);
-    cell.Background = solid ? cell.Foreground : cell.Background;
-    cell.Blink = cell.Blink && !solid;
-    return cell;
+    constexpr auto bitsOf = [](Cell of) { return std::bit_cast<std::uint32_t>(of); };
+    const std::uint32_t block = (bits & bitsOf({0xFF, 0, 0, false})) == bitsOf({FullBlock, 0, 0, false});
+    const std::uint32_t blinks = (bits & bitsOf({0, 0, 0, true})) != 0;
+    const std::uint32_t solid = 0u - (block & (ice | (blinks ^ 1)));
+    const std::uint32_t foreground = bits & bitsOf({0, 0xFF, 0, false});
+    const std::uint32_t onForeground = (bits & bitsOf({0xFF, 0xFF, 0, false})) |
+                                       (std::endian::native == std::endian::little ? foreground << 8 : foreground >> 8);
+    return (onForeground & solid) | (bits & ~solid);
 }
 
 // Hands `put` the page's start, piece by piece, for writing it and for
@@ -305,17 +312,14 @@ std::size_t FormatHtmlRow(const Cell* cells, int width, bool ice, char* out)
 {
     const GlyphTable& glyphs = HtmlGlyphs();
     const TagTable& tags = OpeningTags();
-    // Most rows hold no block, and are shown as they are. The blocks are
-    // counted, not looked for, so that the compiler vectorises the count.
-    int blocks = 0;
-    for (int column = 0; column < width; ++column)
-        blocks += cells[column].Char == FullBlock;
     std::array<Cell, WidestScreen> shown;
-    if (blocks != 0) {
-        for (int column = 0; column < width; ++column)
-            shown[column] = Shown(cells[column], ice);
-        cells = shown.data();
+    for (int column = 0; column < width; ++column) {
+        std::uint32_t bits;
+        std::memcpy(&bits, cells + column, sizeof bits);
+        bits = ShownBits(bits, ice);
+        std::memcpy(&shown[column], &bits, sizeof bits);
     }
+    cells = shown.data();
     char* const start = out;
     for (int column = 0; column < width;) {
         const Cell& first = cells[column];
