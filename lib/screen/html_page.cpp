@@ -199,11 +199,18 @@ char* PutOpeningTag(int foreground, int background, bool blinking, char* out)
     return PutText(out, "\">");
 }
 
+// The closing tag and the nul after it, eight bytes, so that one copy
+// writes it.
+constexpr char ClosingTag[] = "</span>";
+static_assert(sizeof ClosingTag == sizeof(std::uint64_t));
+
 // Each opening tag, the longest `<span class="f15 b15 k">`, with room to be
-// copied whole and its length in the last byte. A run in the page's own
-// colours needs no element: its tag is empty.
+// copied whole, and in the last bytes its length and that of the closing
+// tag it takes. A run in the page's own colours needs no element: both its
+// tags are empty.
 struct OpeningTag {
-    char Bytes[31];
+    char Bytes[30];
+    std::uint8_t ClosingLength;
     std::uint8_t Length;
 };
 
@@ -227,6 +234,7 @@ const TagTable& OpeningTags()
                         continue;
                     OpeningTag& tag = tags[TagIndex(foreground, background, blinking)];
                     tag.Length = static_cast<std::uint8_t>(PutOpeningTag(foreground, background, blinking, tag.Bytes) - tag.Bytes);
+                    tag.ClosingLength = sizeof ClosingTag - 1;
                 }
         return tags;
     }();
@@ -239,11 +247,6 @@ const OpeningTag& TagOf(const Cell& cell, bool ice, const TagTable& tags)
     ShownColours shown = ShownWithIce(cell.Background, cell.Blink, ice);
     return tags[TagIndex(cell.Foreground, shown.Background, shown.Blink)];
 }
-
-// The closing tag and the nul after it, eight bytes, so that one copy
-// writes it.
-constexpr char ClosingTag[] = "</span>";
-static_assert(sizeof ClosingTag == sizeof(std::uint64_t));
 
 // Code page 437's full block, which covers its whole cell.
 constexpr unsigned char FullBlock = 0xDB;
@@ -338,7 +341,7 @@ std::size_t FormatHtmlRow(const Cell* cells, int width, bool ice, char* out)
         column = PutRun(cells, column, width, out,
                         [&glyphs](const Cell& cell, char* at) { return PutGlyph(glyphs[cell.Char], at); });
         std::memcpy(out, ClosingTag, sizeof ClosingTag);
-        out += tag.Length != 0 ? sizeof ClosingTag - 1 : 0;
+        out += tag.ClosingLength;
     }
     *out++ = '\n';
     return static_cast<std::size_t>(out - start);
