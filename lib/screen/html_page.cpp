@@ -251,22 +251,32 @@ const OpeningTag& TagOf(const Cell& cell, bool ice, const TagTable& tags)
 // Code page 437's full block, which covers its whole cell.
 constexpr unsigned char FullBlock = 0xDB;
 
+constexpr std::uint32_t BitsOf(Cell cell)
+{
+    return std::bit_cast<std::uint32_t>(cell);
+}
+
+// The bits of a cell that say whether it shows as solid colour: its
+// character, and unless blinking shows on a bright background, its blink.
+constexpr std::uint32_t SolidTest(bool ice)
+{
+    return BitsOf({0xFF, 0, 0, !ice});
+}
+
 // A cell as the page shows it, as the word of its bits. A full block hides
 // its background, so it shows on a background of its foreground: the
 // glyphs of a run of blocks, which meet at fractions of a pixel, then leave
 // no seam between them nor above and below. A block that blinks keeps its
 // background to blink on. The word is made without a branch, so that the
 // compiler makes a row's cells several at a time.
-std::uint32_t ShownBits(std::uint32_t bits, bool ice)
+constexpr std::uint32_t ShownBits(std::uint32_t bits, std::uint32_t solidTest)
 {
-    constexpr auto bitsOf = [](Cell of) { return std::bit_cast<std::uint32_t>(of); };
-    const std::uint32_t block = (bits & bitsOf({0xFF, 0, 0, false})) == bitsOf({FullBlock, 0, 0, false});
-    const std::uint32_t blinks = (bits & bitsOf({0, 0, 0, true})) != 0;
-    const std::uint32_t solid = 0u - (block & (ice | (blinks ^ 1)));
-    const std::uint32_t foreground = bits & bitsOf({0, 0xFF, 0, false});
-    const std::uint32_t onForeground = (bits & bitsOf({0xFF, 0xFF, 0, false})) |
-                                       (std::endian::native == std::endian::little ? foreground << 8 : foreground >> 8);
-    return (onForeground & solid) | (bits & ~solid);
+    const std::uint32_t solid = 0u - ((bits & solidTest) == BitsOf({FullBlock, 0, 0, false}));
+    const std::uint32_t foregroundAsBackground =
+        (std::endian::native == std::endian::little ? bits << 8 : bits >> 8) & BitsOf({0, 0, 0xFF, false});
+    // What turns the background into the foreground and the blink off.
+    const std::uint32_t change = (bits ^ foregroundAsBackground) & BitsOf({0, 0, 0xFF, true});
+    return bits ^ (change & solid);
 }
 
 // Hands `put` the page's start, piece by piece, for writing it and for
@@ -315,21 +325,17 @@ std::size_t FormatHtmlRow(const Cell* cells, int width, bool ice, char* out)
 {
     const GlyphTable& glyphs = HtmlGlyphs();
     const TagTable& tags = OpeningTags();
-    // Most rows of text hold no block, and are shown as they are. The blocks
-    // are counted, not looked for, so that the compiler vectorises the count.
-    int blocks = 0;
-    for (int column = 0; column < width; ++column)
-        blocks += cells[column].Char == FullBlock;
+    // Every row is made shown, blocks or none: whether a row of art holds a
+    // block cannot be foreseen, and the sweep costs less than the branch.
     std::array<Cell, WidestScreen> shown;
-    if (blocks != 0) {
-        for (int column = 0; column < width; ++column) {
-            std::uint32_t bits;
-            std::memcpy(&bits, cells + column, sizeof bits);
-            bits = ShownBits(bits, ice);
-            std::memcpy(&shown[column], &bits, sizeof bits);
-        }
-        cells = shown.data();
+    const std::uint32_t solidTest = SolidTest(ice);
+    for (int column = 0; column < width; ++column) {
+        std::uint32_t bits;
+        std::memcpy(&bits, cells + column, sizeof bits);
+        bits = ShownBits(bits, solidTest);
+        std::memcpy(&shown[column], &bits, sizeof bits);
     }
+    cells = shown.data();
     char* const start = out;
     // Whether a run opens and closes an element is a choice, not a branch,
     // as in PutRun: runs in the page's own colours and in others come in
