@@ -257,7 +257,7 @@ constexpr std::uint32_t BitsOf(Cell cell)
 }
 
 // The bits of a cell that say whether it shows as solid colour: its
-// character, and unless blinking shows on a bright background, its blink.
+// character, and its blink unless a blink shows as a bright background.
 constexpr std::uint32_t SolidTest(bool ice)
 {
     return BitsOf({0xFF, 0, 0, !ice});
@@ -274,7 +274,8 @@ constexpr std::uint32_t ShownBits(std::uint32_t bits, std::uint32_t solidTest)
     const std::uint32_t solid = 0u - ((bits & solidTest) == BitsOf({FullBlock, 0, 0, false}));
     const std::uint32_t foregroundAsBackground =
         (std::endian::native == std::endian::little ? bits << 8 : bits >> 8) & BitsOf({0, 0, 0xFF, false});
-    // What turns the background into the foreground and the blink off.
+    // What turns the background into the foreground and the blink, a
+    // bool's one bit, off.
     const std::uint32_t change = (bits ^ foregroundAsBackground) & BitsOf({0, 0, 0xFF, true});
     return bits ^ (change & solid);
 }
@@ -325,8 +326,9 @@ std::size_t FormatHtmlRow(const Cell* cells, int width, bool ice, char* out)
 {
     const GlyphTable& glyphs = HtmlGlyphs();
     const TagTable& tags = OpeningTags();
-    // Every row is made shown, blocks or none: whether a row of art holds a
-    // block cannot be foreseen, and the sweep costs less than the branch.
+    // Each row goes through the sweep, blocks or none: whether a row of art
+    // holds a block cannot be foreseen, and the sweep costs less than a
+    // branch on it.
     std::array<Cell, WidestScreen> shown;
     const std::uint32_t solidTest = SolidTest(ice);
     for (int column = 0; column < width; ++column) {
