@@ -4,6 +4,7 @@
 
 #include "../pipeline/pipeline.hpp"
 #include "../sauce/record_ending.hpp"
+#include "../sauce/record_screen.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -29,11 +30,23 @@ std::unique_ptr<RecordEnding> EndingOf(const Options& options)
     return ending;
 }
 
+// The layouts the options ask for, on the screen that the input's record
+// shapes where they ask for that, which may change the options too.
+std::unique_ptr<LayoutPair> LayoutsOf(Options& options)
+{
+    if (!options.SauceScreen || !LaysOut(options))
+        return MakeLayoutPair(options);
+    RecordScreen screen =
+        ShapeScreen(options, options.InputSauce, options.Title, options.Untitled ? options.Untitled : "");
+    options = screen.Shaped;
+    return MakeLayoutPair(screen);
+}
+
 } // namespace
 
 struct Converter::State {
     explicit State(const at2ansi::Options& options)
-        : Options(options), Ending(EndingOf(options)), Layouts(MakeLayoutPair(options))
+        : Options(options), Ending(EndingOf(options)), Layouts(LayoutsOf(Options))
     {
         UseLayouts(Progress, Layouts.get());
     }
@@ -88,8 +101,9 @@ std::string detail::Convert(std::string_view text, const Options& options, std::
     std::string converted;
     converted.reserve(text.size());
     Options known = OptionsOfSize(options, optionsSize);
-    if (known.AppendSauce) {
-        // The record counts what is written, as a converter of pieces does.
+    if (known.AppendSauce || known.SauceScreen) {
+        // The record counts what is written, and shapes the screen, as a
+        // converter of pieces does.
         Converter converter(known);
         converter.ConvertPiece(text, converted);
         converter.Finish(converted);
@@ -149,6 +163,11 @@ void Converter::SetInputSauce(const Sauce& record)
 {
     if (Now->Ending)
         GiveInputRecord(*Now->Ending, record);
+}
+
+bool Converter::Ended() const noexcept
+{
+    return Now->Progress.Ended;
 }
 
 } // namespace at2ansi
