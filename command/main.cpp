@@ -174,17 +174,23 @@ bool FlushOutput(Output& output)
     return held == 0 || WriteBytes(output, output.Block.data(), held);
 }
 
-// Takes converted text into the block, writing each block that fills. A
-// stretch of a block or more goes on its own as it is, a block at a time.
+// A stretch of converted text this long goes to the file as it is, when
+// nothing is held before it: writing it costs less than copying it, and
+// the converter hands on its text in stretches of this size.
+constexpr std::size_t UncopiedStretch = 16 * 1024;
+
+// Takes converted text into the block, writing each block that fills; long
+// stretches go on their own, uncopied, but no more than a block at a time.
 // Once a write has failed the rest is dropped: nothing is thrown through
 // the converter, as unwinding may need more than the sandbox allows.
 void TakeText(Output& output, std::string_view text)
 {
     std::span<char> block = output.Block;
     while (!text.empty() && output.Failed.Action == nullptr) {
-        if (output.Length == 0 && text.size() >= block.size()) {
-            WriteBytes(output, text.data(), block.size());
-            text.remove_prefix(block.size());
+        if (output.Length == 0 && text.size() >= std::min(UncopiedStretch, block.size())) {
+            std::size_t stretch = std::min(text.size(), block.size());
+            WriteBytes(output, text.data(), stretch);
+            text.remove_prefix(stretch);
             continue;
         }
         std::size_t taken = text.copy(block.data() + output.Length, block.size() - output.Length);
