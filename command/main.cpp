@@ -174,9 +174,9 @@ bool FlushOutput(Output& output)
     return held == 0 || WriteBytes(output, output.Block.data(), held);
 }
 
-// A stretch of converted text this long goes to the file as it is, when
-// nothing is held before it: writing it costs less than copying it, and
-// the converter hands on its text in stretches of this size.
+// A stretch of converted text this long goes to the file as it is, after
+// what the block holds: writing it costs less than copying it, and the
+// converter hands large pieces on in stretches larger than this.
 constexpr std::size_t UncopiedStretch = 16 * 1024;
 
 // Takes converted text into the block, writing each block that fills; long
@@ -187,7 +187,9 @@ void TakeText(Output& output, std::string_view text)
 {
     std::span<char> block = output.Block;
     while (!text.empty() && output.Failed.Action == nullptr) {
-        if (output.Length == 0 && text.size() >= std::min(UncopiedStretch, block.size())) {
+        if (text.size() >= std::min(UncopiedStretch, block.size())) {
+            if (!FlushOutput(output))
+                break;
             std::size_t stretch = std::min(text.size(), block.size());
             WriteBytes(output, text.data(), stretch);
             text.remove_prefix(stretch);

@@ -348,8 +348,9 @@ TEST(LibrarySauce, RefusesWhatNoRecordCanHold)
 
 TEST(LibrarySauce, ASinkThatThrowsLeavesTheCountAsItWas)
 {
+    // Long enough to reach the sink in three stretches of the converter's block and more.
     std::string text;
-    for (int i = 0; i < 3000; ++i)
+    for (int i = 0; i < 30000; ++i)
         text += "@1E@line " + std::to_string(i) + "\r\n";
     for (unsigned width : {0u, 80u}) {
         const std::string expected = at2ansi::Convert(text, Recorded(width));

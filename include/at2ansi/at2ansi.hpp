@@ -124,8 +124,10 @@ inline std::string Convert(std::string_view text, const Options& options = {})
 
 // Converts a text that comes in pieces of any size, with the same result as
 // converting it whole; one converter serves one text at a time. Its state
-// lies on the heap, so that its size stays the same as options are added;
-// it can be moved, not copied.
+// lies on the heap, so that its size stays the same as options are added,
+// with a block of 128 KiB that the pieces are converted in (and under Utf8
+// another), so that large pieces reach the sink in large stretches; it can
+// be moved, not copied.
 class Converter {
 public:
     // Throws std::invalid_argument, saying what is allowed, for a Width above

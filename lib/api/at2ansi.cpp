@@ -44,16 +44,26 @@ std::unique_ptr<LayoutPair> LayoutsOf(Options& options)
 
 } // namespace
 
+// A converter's pieces are converted in a block of this size, and under
+// Utf8 staged in another, taken with the converter: large pieces, such as a
+// file's blocks, then reach the sink in few and large stretches.
+constexpr std::size_t PieceBlockSize = 128 * 1024;
+
 struct Converter::State {
     explicit State(const at2ansi::Options& options)
-        : Options(options), Ending(EndingOf(options)), Layouts(LayoutsOf(Options))
+        : Options(options), Ending(EndingOf(options)), Layouts(LayoutsOf(Options)),
+          Work(new char[PieceBlockSize + (options.Utf8 ? StagingSize(PieceBlockSize) : 0)])
     {
         UseLayouts(Progress, Layouts.get());
+        Progress.Block = {Work.get(), PieceBlockSize};
+        if (options.Utf8)
+            Progress.Staging = {Work.get() + PieceBlockSize, StagingSize(PieceBlockSize)};
     }
 
     at2ansi::Options Options;
     std::unique_ptr<RecordEnding> Ending; // where the options end the text with a record
     std::unique_ptr<LayoutPair> Layouts;  // where the options lay the text out
+    std::unique_ptr<char[]> Work;         // the blocks that the pieces are converted in
     at2ansi::Progress Progress;
 };
 

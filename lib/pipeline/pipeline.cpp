@@ -17,10 +17,14 @@ enum class Piece { Middle, Last };
 // when it stopped at a Ctrl-Z or, in a piece with more to come, at a code
 // that the next piece may finish.
 std::size_t ConvertInMemory(std::string_view text, Piece piece, const Options& options, TextState& state,
-                            OutputSink sink)
+                            OutputSink sink, std::span<char> block = {}, std::span<char> staging = {})
 {
-    char block[MemoryBlockSize];
-    char staging[StagingSize(MemoryBlockSize)];
+    char stackBlock[MemoryBlockSize];
+    char stackStaging[StagingSize(MemoryBlockSize)];
+    if (block.empty()) {
+        block = stackBlock;
+        staging = stackStaging;
+    }
     FailureLatch latch;
     Pipeline pipeline;
     StartPipeline(pipeline, options, state, sink, block, staging, latch);
@@ -101,7 +105,7 @@ void ConvertPiece(Progress& progress, const Options& options, std::string_view p
         std::size_t held = next.HeldLength;
         std::string_view(next.Held, held).copy(joined, held);
         std::string_view start(joined, held + piece.copy(joined + held, LongestCode));
-        std::size_t used = ConvertInMemory(start, Piece::Middle, options, next.Text, sink);
+        std::size_t used = ConvertInMemory(start, Piece::Middle, options, next.Text, sink, next.Block, next.Staging);
         if (used < held || (used < start.size() && start[used] == CtrlZ)) {
             // The piece was too short to finish the code, or the text has ended.
             KeepRest(next, start.substr(used));
@@ -110,7 +114,7 @@ void ConvertPiece(Progress& progress, const Options& options, std::string_view p
         }
         piece.remove_prefix(used - held);
     }
-    std::size_t used = ConvertInMemory(piece, Piece::Middle, options, next.Text, sink);
+    std::size_t used = ConvertInMemory(piece, Piece::Middle, options, next.Text, sink, next.Block, next.Staging);
     KeepRest(next, piece.substr(used));
     progress = next;
 }
@@ -119,11 +123,13 @@ void FinishPieces(Progress& progress, const Options& options, OutputSink sink)
 {
     // After a Ctrl-Z nothing is held, and only the text's end is written.
     Progress next = WorkingCopy(progress);
-    ConvertInMemory({next.Held, next.HeldLength}, Piece::Last, options, next.Text, sink);
+    ConvertInMemory({next.Held, next.HeldLength}, Piece::Last, options, next.Text, sink, next.Block, next.Staging);
     progress = Progress{};
     // The layout's end has made its screen ready for a new text.
     progress.Text.Screen = next.Text.Screen;
     progress.Spare = next.Spare;
+    progress.Block = next.Block;
+    progress.Staging = next.Staging;
 }
 
 void UseLayouts(Progress& progress, LayoutPair* layouts)

@@ -58,6 +58,9 @@ struct Progress {
     bool Ended = false;      // a Ctrl-Z has ended the text: further pieces are ignored
     TextState Text;
     Layout* Spare = nullptr; // where the options lay the text out: the copy each piece works on
+    // Where the pieces are converted, of the caller's, such as a converter's
+    // larger blocks on the heap; empty for blocks on the stack.
+    std::span<char> Block, Staging;
 };
 
 // Lays the pieces out on `layouts`, which outlive the progress; null for none.
