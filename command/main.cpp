@@ -122,24 +122,24 @@ struct Input {
     Failure Failed;
 };
 
-// Reads the next block of the text into `block`: false at its end or on a
+// Reads the next block of the text into `block`; empty at its end or on a
 // failure.
-bool ReadBlock(Input& input, std::span<char> block, std::string_view& piece)
+std::string_view ReadBlock(Input& input, std::span<char> block)
 {
     std::size_t capacity = input.Limited ? static_cast<std::size_t>(std::min<std::uint64_t>(input.Left, block.size()))
                                          : block.size();
-    piece = {};
     if (capacity == 0)
-        return false;
+        return {};
     int error = 0;
     long count = ReadHostFile(*input.File, block.data(), capacity, error);
     if (count < 0)
         NoteFailure(input.Failed, "read", error);
     if (count <= 0)
-        return false;
-    piece = {block.data(), static_cast<std::size_t>(count)};
-    input.Left -= input.Limited ? piece.size() : 0;
-    return true;
+        return {};
+    auto size = static_cast<std::size_t>(count);
+    if (input.Limited)
+        input.Left -= size;
+    return {block.data(), size};
 }
 
 void CloseInput(Input& input)
@@ -326,8 +326,9 @@ void WarnOfNarrowing(const Sauce& record)
 // All that one run holds between opening the input and closing the output.
 // It is large, so there is one.
 struct Run {
+    // On a line of its own: the converter's sweep reads it 64 bytes at a time.
     alignas(64) char InputBlock[FileBlockSize];
-    alignas(64) char OutputBlock[FileBlockSize];
+    char OutputBlock[FileBlockSize];
     Input In;
     Output Out;
     std::string_view Piece; // the block read and not yet converted
@@ -362,7 +363,7 @@ bool StartInput(Run& run, HostFile& inputFile, const CommandLine& line)
     run.In.Limited = run.Record.Found;
     run.In.Left = run.Record.TextSize;
     if (run.In.Failed.Action == nullptr)
-        ReadBlock(run.In, run.InputBlock, run.Piece);
+        run.Piece = ReadBlock(run.In, run.InputBlock);
     if (run.In.Failed.Action != nullptr) {
         CloseInput(run.In);
         ReportFailure("input", inputFile, run.In.Failed);
@@ -444,7 +445,7 @@ bool ConvertText(Run& run)
             FlushOutput(run.Out);
         if (converter.Ended() || failed())
             break;
-        ReadBlock(run.In, run.InputBlock, run.Piece);
+        run.Piece = ReadBlock(run.In, run.InputBlock);
     }
     if (!failed())
         converter.Finish(take);
