@@ -96,6 +96,19 @@ struct Options {
     // or for one given later to Converter::SetInputSauce. It shapes the
     // record alone: its iCE flag, for one, does not set Ice.
     const Sauce* InputSauce = nullptr;
+    // With Html or Width: the screen as InputSauce describes it, as a viewer
+    // shows an art file (the command's --html and -w). For a character
+    // screen (ASCII, ANSi or ANSiMation), its width where Width is 0 (see
+    // SauceColumns), its iCE flag as Ice, and a page's font in the data-font
+    // attribute of the screen. A page is titled Title, or where that is null
+    // the record's title, and where that is blank Untitled; its author and
+    // group, Author and Group or else the record's, go into
+    // <meta name="author"> as "author (group)". Read when the converter is
+    // made; a record given later to SetInputSauce shapes no screen.
+    bool SauceScreen = false;
+    // The page's title where the one that SauceScreen finds is blank, such
+    // as the input's file name, in UTF-8; null for "screen".
+    const char* Untitled = nullptr;
 };
 
 namespace detail {
@@ -111,8 +124,10 @@ inline std::string Convert(std::string_view text, const Options& options = {})
 
 // Converts a text that comes in pieces of any size, with the same result as
 // converting it whole; one converter serves one text at a time. Its state
-// lies on the heap, so that its size stays the same as options are added;
-// it can be moved, not copied.
+// lies on the heap, so that its size stays the same as options are added,
+// with a block of 128 KiB that the pieces are converted in (and under Utf8
+// another), so that large pieces reach the sink in large stretches; it can
+// be moved, not copied.
 class Converter {
 public:
     // Throws std::invalid_argument, saying what is allowed, for a Width above
@@ -155,6 +170,11 @@ public:
     // piece, its width is the one the rows are counted at. Without
     // AppendSauce it changes nothing.
     AT2ANSI_API void SetInputSauce(const Sauce& record);
+
+    // Whether a Ctrl-Z has ended the text being converted: the pieces that
+    // follow are ignored until Finish, so that a reader of a live feed may
+    // stop reading there.
+    AT2ANSI_API bool Ended() const noexcept;
 
 private:
     struct SinkRef {
@@ -230,6 +250,19 @@ AT2ANSI_API std::size_t SauceSize(const Sauce& record);
 // fields padded with spaces (the font with NULs) and CommentCount taken
 // from CommentLines.
 AT2ANSI_API void WriteSauce(const Sauce& record, std::string& out);
+
+// The width in columns of the screen that a record describes: for a
+// character screen (data type character, file type ASCII, ANSi or
+// ANSiMation) its TInfo1, 80 where that is 0; 0 for other kinds, which
+// describe no such screen. A screen is laid out at most WidestScreen wide:
+// a wider one is taken as that.
+AT2ANSI_API int SauceColumns(const Sauce& record);
+
+// The day that a new record is dated where no Date is given, "CCYYMMDD":
+// today in UTC, or the day of SOURCE_DATE_EPOCH where that is set. A program
+// that converts where the clock is out of its reach, in a sandbox, takes it
+// before and gives it as Date.
+AT2ANSI_API std::string SauceToday();
 
 // The record as the command's --info shows it: one JSON object of every
 // field, the flags decoded (ice_colours, letter_spacing, aspect_ratio) and
