@@ -3,7 +3,7 @@
 # own gets a page that leads to it (".so man3/PAGE.3"), as man has them.
 # c_manual_pages lists them all, to install.
 set(c_manual_groups libat2ansi.3 at2ansi_new.3 at2ansi_convert.3 at2ansi_set_sauce.3 at2ansi_sauce_read.3
-  at2ansi_version.3)
+  at2ansi_shape_screen.3 at2ansi_version.3)
 
 set(c_manual_pages)
 foreach(group ${c_manual_groups})

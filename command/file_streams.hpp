@@ -1,12 +1,11 @@
-// The host's files and standard streams behind InputStream and OutputStream.
+// The host's files and standard streams, read and written in blocks.
 // Everything is binary: bytes pass as they are, in both directions. Failures
 // come as errno values on every host, so that messages read the same.
 #pragma once
 
-#include "../lib/streams/input_stream.hpp"
-#include "../lib/streams/output_stream.hpp"
 #include "host_handles.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -15,6 +14,9 @@ namespace at2ansi {
 
 // Large blocks keep the number of system calls small.
 inline constexpr std::size_t FileBlockSize = 128 * 1024;
+
+// The error of a write that the device took nothing of, which no errno names.
+inline constexpr int NoProgress = -1;
 
 // Notes which standard streams the program was started without. Such a
 // stream then fails to open like a missing file; on POSIX its descriptor is
@@ -75,8 +77,14 @@ bool RewindFile(HostFile& file, int& error);
 // Closes a file opened above; the standard streams stay open.
 bool CloseHostFile(HostFile& file, int& error);
 
-// The source of an opened input file.
-InputSource FileSource(HostFile& file);
-OutputSink FileSink(HostFile& file);
+// Reads up to `capacity` bytes of an opened file into `block`: how many, 0
+// at its end, or -1 with `error` set. From a pipe or a terminal
+// (HostFile::MayWait) a read may wait for the writer.
+long ReadHostFile(HostFile& file, char* block, std::size_t capacity, int& error);
+
+// Writes `size` bytes to an opened file, emptying it first where it is
+// still to be emptied: how many were written, fewer with `error` set
+// (NoProgress for a device that took nothing) when the write failed.
+std::size_t WriteHostFile(HostFile& file, const char* data, std::size_t size, int& error);
 
 } // namespace at2ansi

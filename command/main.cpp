@@ -8,17 +8,20 @@
 #include "sandbox.hpp"
 #include "sauce_record.hpp"
 #include "visible_text.hpp"
-#include "../lib/pipeline/pipeline.hpp"
 
+#include <at2ansi/at2ansi.hpp>
 #include <at2ansi/config.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace at2ansi {
 
@@ -78,6 +81,18 @@ int AnswerRequest(const CommandLine& line)
     return 0;
 }
 
+// The first failure of a file's reads or writes, which ends the run.
+struct Failure {
+    const char* Action = nullptr; // "open", "read", "write" or "close"; null while none failed
+    int Error = 0;                // errno value, or NoProgress
+};
+
+void NoteFailure(Failure& failure, const char* action, int error)
+{
+    if (failure.Action == nullptr)
+        failure = {action, error};
+}
+
 std::string Describe(const char* role, const HostFile& file)
 {
     if (file.Path == nullptr)
@@ -91,32 +106,115 @@ const char* ErrorText(int error)
 }
 
 // A reader that has gone away (a pipe into head) is no news to the user.
-void ReportFailure(const char* role, const HostFile& file, const StreamFailure& failure)
+void ReportFailure(const char* role, const HostFile& file, const Failure& failure)
 {
     if (failure.Action != nullptr && failure.Error != EPIPE)
         std::fprintf(stderr, "at2ansi: cannot %s %s: %s\n", failure.Action,
                      Describe(role, file).c_str(), ErrorText(failure.Error));
 }
 
-void CloseInput(HostFile& file, InputStream& input)
+// The input as the run reads it: a block at a time, the text alone where a
+// record follows it.
+struct Input {
+    HostFile* File = nullptr;
+    bool Limited = false;
+    std::uint64_t Left = 0; // of the text, where it is limited
+    Failure Failed;
+};
+
+// Reads the next block of the text into `block`; empty at its end or on a
+// failure.
+std::string_view ReadBlock(Input& input, std::span<char> block)
 {
+    std::size_t capacity = input.Limited ? static_cast<std::size_t>(std::min<std::uint64_t>(input.Left, block.size()))
+                                         : block.size();
+    if (capacity == 0)
+        return {};
     int error = 0;
-    if (!CloseHostFile(file, error))
-        LatchFailure(*input.Latch, input.Failure, "close", error);
+    long count = ReadHostFile(*input.File, block.data(), capacity, error);
+    if (count < 0)
+        NoteFailure(input.Failed, "read", error);
+    if (count <= 0)
+        return {};
+    auto size = static_cast<std::size_t>(count);
+    if (input.Limited)
+        input.Left -= size;
+    return {block.data(), size};
 }
 
-// Hands over what the stream still holds, even after a failure, then closes.
-// An output file that nothing was written to is emptied only when the input
-// ended cleanly: an input that could not be read leaves it as it was.
-void CloseOutput(HostFile& file, Pipeline& pipeline, bool inputEndedCleanly)
+void CloseInput(Input& input)
 {
-    DrainPipeline(pipeline);
-    OutputStream& output = pipeline.Output;
     int error = 0;
-    if (inputEndedCleanly && !EmptyUnwrittenOutput(file, error))
-        LatchFailure(*output.Latch, output.Failure, "write", error);
-    if (!CloseHostFile(file, error))
-        LatchFailure(*output.Latch, output.Failure, "close", error);
+    if (!CloseHostFile(*input.File, error))
+        NoteFailure(input.Failed, "close", error);
+}
+
+// The output as the run writes it: the converted text collects in a block
+// and goes to the file a block at a time, as the file takes it best.
+struct Output {
+    HostFile* File = nullptr;
+    std::span<char> Block;
+    std::size_t Length = 0; // held in the block, not yet written
+    Failure Failed;
+};
+
+bool WriteBytes(Output& output, const char* data, std::size_t size)
+{
+    int error = 0;
+    if (WriteHostFile(*output.File, data, size, error) == size)
+        return true;
+    NoteFailure(output.Failed, "write", error);
+    return false;
+}
+
+// Writes what the block holds; false when the write failed.
+bool FlushOutput(Output& output)
+{
+    std::size_t held = std::exchange(output.Length, 0);
+    return held == 0 || WriteBytes(output, output.Block.data(), held);
+}
+
+// A stretch of converted text this long goes to the file as it is, after
+// what the block holds: writing it costs less than copying it, and the
+// converter hands large pieces on in stretches larger than this.
+constexpr std::size_t UncopiedStretch = 16 * 1024;
+
+// Takes converted text into the block, writing each block that fills; long
+// stretches go on their own, uncopied, but no more than a block at a time.
+// Once a write has failed the rest is dropped: nothing is thrown through
+// the converter, as unwinding may need more than the sandbox allows.
+void TakeText(Output& output, std::string_view text)
+{
+    std::span<char> block = output.Block;
+    while (!text.empty() && output.Failed.Action == nullptr) {
+        if (text.size() >= std::min(UncopiedStretch, block.size())) {
+            if (!FlushOutput(output))
+                break;
+            std::size_t stretch = std::min(text.size(), block.size());
+            WriteBytes(output, text.data(), stretch);
+            text.remove_prefix(stretch);
+            continue;
+        }
+        std::size_t taken = text.copy(block.data() + output.Length, block.size() - output.Length);
+        output.Length += taken;
+        text.remove_prefix(taken);
+        if (output.Length == block.size())
+            FlushOutput(output);
+    }
+}
+
+// Hands over what the block still holds, then closes. An output file that
+// nothing was written to is emptied only when the input ended cleanly: an
+// input that could not be read leaves it as it was.
+void CloseOutput(Output& output, bool inputEndedCleanly)
+{
+    if (output.Failed.Action == nullptr)
+        FlushOutput(output);
+    int error = 0;
+    if (inputEndedCleanly && !EmptyUnwrittenOutput(*output.File, error))
+        NoteFailure(output.Failed, "write", error);
+    if (!CloseHostFile(*output.File, error))
+        NoteFailure(output.Failed, "close", error);
 }
 
 // Says why the output is refused when it is the input itself, or may be;
@@ -168,16 +266,16 @@ bool ReadRecordAtFileEnd(HostFile& file, InputRecord& input, int& error)
 // Which side of a copy failed, if one did.
 enum class Copied { Whole, InputFailed, TemporaryFileFailed };
 
-Copied CopyInput(InputSource from, OutputSink to, std::span<char> block, int& error)
+Copied CopyInput(HostFile& from, HostFile& to, std::span<char> block, int& error)
 {
     for (;;) {
-        long count = from.Read(from.Context, block.data(), block.size(), error);
+        long count = ReadHostFile(from, block.data(), block.size(), error);
         if (count == 0)
             return Copied::Whole;
         if (count < 0)
             return Copied::InputFailed;
         auto size = static_cast<std::size_t>(count);
-        if (to.Write(to.Context, block.data(), size, error) != size)
+        if (WriteHostFile(to, block.data(), size, error) != size)
             return Copied::TemporaryFileFailed;
     }
 }
@@ -190,7 +288,7 @@ Copied SpoolInput(HostFile& file, std::span<char> block, int& error)
     HostFile spool;
     if (!OpenTemporaryFile(spool, error))
         return Copied::TemporaryFileFailed;
-    Copied copied = CopyInput(FileSource(file), FileSink(spool), block, error);
+    Copied copied = CopyInput(file, spool, block, error);
     if (copied == Copied::Whole && !RewindFile(spool, error))
         copied = Copied::TemporaryFileFailed;
     int ignored = 0;
@@ -225,50 +323,20 @@ void WarnOfNarrowing(const Sauce& record)
                  WidestScreen);
 }
 
-// Says once what --reverse could not read or write as it stood.
-void WarnOfReverse(const Layout& layout)
-{
-    if (const auto& unmapped = layout.Utf8Input.FirstUnmapped)
-        std::fprintf(stderr, "at2ansi: U+%04X at line %llu, column %llu has no code page 437 form: written as '?', "
-                             "as is any other\n", static_cast<unsigned>(unmapped->Character),
-                     static_cast<unsigned long long>(unmapped->Line), static_cast<unsigned long long>(unmapped->Column));
-    for (const char* warning : {RawAnsiWarning(layout.Memory.Writer), BlankedCtrlZWarning(layout.Memory.Writer)})
-        if (warning != nullptr)
-            std::fprintf(stderr, "at2ansi: %s\n", warning);
-}
-
-// Ends the converted text, drained, with a Ctrl-Z and the record that
-// --sauce makes.
-void WriteRecord(Pipeline& pipeline, CountingSink& counter, const InputRecord& input, const GivenFields& given,
-                 ConvertedText text, const std::string& today)
-{
-    text.Size = counter.Count;
-    counter.Rows = nullptr;
-    Sauce record = OutputRecord(input.Found ? &input.Record : nullptr, given, pipeline.Options, text, today);
-    std::string bytes;
-    WriteSauce(record, bytes);
-    WriteOutput(pipeline.Output, bytes.data(), bytes.size());
-}
-
 // All that one run holds between opening the input and closing the output.
-// It is large and wired to itself, so there is one, never moved.
+// It is large, so there is one.
 struct Run {
-    FailureLatch Latch;
-    // On lines of their own: the sweep reads and writes them 64 bytes at a time.
+    // On a line of its own: the converter's sweep reads it 64 bytes at a time.
     alignas(64) char InputBlock[FileBlockSize];
-    alignas(64) char OutputBlock[FileBlockSize];
-    alignas(64) char Staging[StagingSize(FileBlockSize)];
-    InputStream Input;
+    char OutputBlock[FileBlockSize];
+    Input In;
+    Output Out;
+    std::string_view Piece; // the block read and not yet converted
     InputRecord Record;
-    SourceLimit TextLimit;
     at2ansi::Options Options;
-    int Width = 80;
-    std::optional<Layout> Screen;
-    RowCounter Rows;
-    CountingSink Counter;
-    TextState Text;
-    at2ansi::Pipeline Pipeline;
-    std::string Today;
+    // What the options point to.
+    std::string Title, Author, Group, Untitled, Today;
+    std::optional<Converter> Conversion;
 };
 
 // Opens the input and reads its first block. Where the run needs the
@@ -289,95 +357,114 @@ bool StartInput(Run& run, HostFile& inputFile, const CommandLine& line)
         return false;
     }
     bool recordWanted = recordNeeded || LaysOut(line.Options);
-    bool endFailed = recordWanted && HasReadableEnd(inputFile) && !ReadRecordAtFileEnd(inputFile, run.Record, error);
-    InputSource source = FileSource(inputFile);
-    if (run.Record.Found) {
-        run.TextLimit = {source, run.Record.TextSize};
-        source = LimitedSource(run.TextLimit);
-    }
-    run.Input = SourceInput(source, run.InputBlock, FileBlockSize, run.Latch);
-    if (endFailed)
-        LatchFailure(*run.Input.Latch, run.Input.Failure, "read", error);
-    if (!RefillInput(run.Input) && run.Input.Failure.Action != nullptr) {
-        CloseInput(inputFile, run.Input);
-        ReportFailure("input", inputFile, run.Input.Failure);
+    run.In.File = &inputFile;
+    if (recordWanted && HasReadableEnd(inputFile) && !ReadRecordAtFileEnd(inputFile, run.Record, error))
+        NoteFailure(run.In.Failed, "read", error);
+    run.In.Limited = run.Record.Found;
+    run.In.Left = run.Record.TextSize;
+    if (run.In.Failed.Action == nullptr)
+        run.Piece = ReadBlock(run.In, run.InputBlock);
+    if (run.In.Failed.Action != nullptr) {
+        CloseInput(run.In);
+        ReportFailure("input", inputFile, run.In.Failed);
         return false;
     }
     return true;
 }
 
+// A field given on the command line, kept where the options can point to it.
+const char* Given(std::optional<std::string_view> value, std::string& kept)
+{
+    if (!value)
+        return nullptr;
+    kept = *value;
+    return kept.c_str();
+}
+
 // The options as the run takes them, with what the input's record says of
-// the screen, and the memory of its layout or its row counter, which is
-// taken now, before the sandbox.
-void ShapeRun(Run& run, const CommandLine& line, const GivenFields& given)
+// the screen and of the record that --sauce writes, and the converter,
+// whose memory is taken now, before the sandbox.
+void ShapeRun(Run& run, const CommandLine& line)
 {
     const SauceRequest& asked = line.Record;
     // What --info writes is JSON, which no option of the conversion touches.
-    run.Options = asked.Show ? at2ansi::Options{} : line.Options;
+    Options& options = run.Options;
+    options = asked.Show ? at2ansi::Options{} : line.Options;
     const Sauce* known = run.Record.Found ? &run.Record.Record : nullptr;
-    bool narrowed = false;
-    run.Width = ScreenWidth(known, run.Options, narrowed);
-    if (narrowed && (asked.Write || run.Options.Html))
+    if (known && options.Width == 0 && SauceColumns(*known) > WidestScreen && (asked.Write || options.Html))
         WarnOfNarrowing(*known);
-    if (LaysOut(run.Options)) {
-        std::string title = line.InputPath != nullptr ? FileName(line.InputPath) : "stdin";
-        PageCredits credits;
-        ShapeLayout(known, given, run.Width, run.Options, title, credits);
-        run.Screen.emplace(MakeLayout(run.Options));
-        run.Screen->Frame.Credits = credits;
-    } else if (asked.Write) {
-        // The rows of a text converted without a layout are counted as it is written.
-        StartRowCounter(run.Rows, run.Width);
-        run.Counter.Rows = &run.Rows;
+    options.InputSauce = known;
+    options.Warn = [](void*, const char* message) { std::fprintf(stderr, "at2ansi: %s\n", message); };
+    options.Title = Given(asked.Title, run.Title);
+    options.Author = Given(asked.Author, run.Author);
+    options.Group = Given(asked.Group, run.Group);
+    if (LaysOut(options)) {
+        options.SauceScreen = true;
+        run.Untitled = line.InputPath != nullptr ? FileName(line.InputPath) : "stdin";
+        options.Untitled = run.Untitled.c_str();
     }
-    // Found before the sandbox, where the clock may be out of reach.
-    if (asked.Write)
-        run.Today = Today();
+    if (asked.Write && !asked.Show) {
+        options.AppendSauce = true;
+        // Found before the sandbox, where the clock may be out of reach.
+        run.Today = SauceToday();
+        options.Date = run.Today.c_str();
+    }
+    run.Conversion.emplace(options);
 }
 
-// Opens the output and wires the pipeline to it. False, said, when the
-// output is the input itself, or may be.
+// Opens the output. False, said, when the output is the input itself, or
+// may be.
 bool StartOutput(Run& run, HostFile& inputFile, HostFile& outputFile)
 {
     int error = 0;
     bool outputOpened = OpenOutputFile(outputFile, error);
     std::size_t blockSize = outputOpened ? BlockSizeFor(outputFile) : FileBlockSize;
-    run.Counter.Inner = FileSink(outputFile);
-    StartPipeline(run.Pipeline, run.Options, run.Text, run.Screen ? &*run.Screen : nullptr, Counted(run.Counter), {run.OutputBlock, blockSize},
-                  {run.Staging, StagingSize(blockSize)}, run.Latch);
+    run.Out.File = &outputFile;
+    run.Out.Block = {run.OutputBlock, std::min(blockSize, FileBlockSize)};
     if (!outputOpened) {
-        LatchFailure(run.Latch, run.Pipeline.Output.Failure, "open", error);
+        NoteFailure(run.Out.Failed, "open", error);
     } else if (RefuseSameFile(inputFile, outputFile)) {
-        CloseInput(inputFile, run.Input);
-        CloseOutput(outputFile, run.Pipeline, false);
+        CloseInput(run.In);
+        CloseOutput(run.Out, false);
         return false;
     }
     return true;
 }
 
-// Converts the input, or with --info writes its record instead, and ends
-// the output as asked: with --sauce, a Ctrl-Z and the record after the text.
-// Returns whether the input ended cleanly.
-bool ConvertInput(Run& run, const SauceRequest& asked, const GivenFields& given)
+// Converts the text a block at a time, handing what is converted on as it
+// comes: before a read that may wait, all of it. Stops at a Ctrl-Z, and at
+// the first failure. Returns whether the input ended cleanly.
+bool ConvertText(Run& run)
 {
+    Converter& converter = *run.Conversion;
+    auto take = [&](std::string_view text) { TakeText(run.Out, text); };
+    bool mayWait = run.In.File->MayWait;
+    auto failed = [&] { return run.In.Failed.Action != nullptr || run.Out.Failed.Action != nullptr; };
+    while (!run.Piece.empty()) {
+        converter.ConvertPiece(run.Piece, take);
+        if (mayWait)
+            FlushOutput(run.Out);
+        if (converter.Ended() || failed())
+            break;
+        run.Piece = ReadBlock(run.In, run.InputBlock);
+    }
+    if (!failed())
+        converter.Finish(take);
+    return run.In.Failed.Action == nullptr;
+}
+
+// Converts the input, or with --info writes its record instead; with
+// --sauce the converter ends the text with a Ctrl-Z and the record.
+// Returns whether the input ended cleanly.
+bool ConvertInput(Run& run, const SauceRequest& asked)
+{
+    if (run.Out.Failed.Action != nullptr)
+        return true;
     if (asked.Show) {
-        std::string json = SauceJson(run.Record.Found ? &run.Record.Record : nullptr);
-        WriteOutput(run.Pipeline.Output, json.data(), json.size());
-        return run.Input.Failure.Action == nullptr;
+        TakeText(run.Out, SauceJson(run.Record.Found ? &run.Record.Record : nullptr));
+        return true;
     }
-    RunPipeline(run.Pipeline, run.Input);
-    bool endedCleanly = run.Input.Failure.Action == nullptr;
-    if (endedCleanly)
-        EndPipeline(run.Pipeline);
-    if (endedCleanly && run.Options.Reverse)
-        WarnOfReverse(*run.Screen);
-    if (endedCleanly && asked.Write) {
-        DrainPipeline(run.Pipeline); // all of the text played on the row counter
-        std::uint64_t laidOut = run.Screen ? run.Screen->RowsWritten : CountedRows(run.Rows);
-        WriteRecord(run.Pipeline, run.Counter, run.Record, given, {0, run.Width, laidOut, run.Options.Ice},
-                    run.Today);
-    }
-    return endedCleanly;
+    return ConvertText(run);
 }
 
 // Opens both files, confines the process, converts, closes both. The output
@@ -385,21 +472,22 @@ bool ConvertInput(Run& run, const SauceRequest& asked, const GivenFields& given)
 // input that cannot be read leaves no new output behind, and an existing one
 // untouched; so does an output that is the input itself. With --info the
 // input's record is written instead of its text.
-int RunConversion(HostFile& inputFile, HostFile& outputFile, const CommandLine& line, const GivenFields& given)
+int RunConversion(HostFile& inputFile, HostFile& outputFile, const CommandLine& line)
 {
     static Run run;
     if (!StartInput(run, inputFile, line))
         return FailureStatus;
-    ShapeRun(run, line, given);
+    ShapeRun(run, line);
     if (!StartOutput(run, inputFile, outputFile))
         return FailureStatus;
     EnterSandbox();
-    bool endedCleanly = ConvertInput(run, line.Record, given);
-    CloseInput(inputFile, run.Input);
-    CloseOutput(outputFile, run.Pipeline, endedCleanly);
-    ReportFailure("input", inputFile, run.Input.Failure);
-    ReportFailure("output", outputFile, run.Pipeline.Output.Failure);
-    return run.Latch.Set ? FailureStatus : 0;
+    bool endedCleanly = ConvertInput(run, line.Record);
+    CloseInput(run.In);
+    CloseOutput(run.Out, endedCleanly);
+    ReportFailure("input", inputFile, run.In.Failed);
+    ReportFailure("output", outputFile, run.Out.Failed);
+    bool failed = run.In.Failed.Action != nullptr || run.Out.Failed.Action != nullptr;
+    return failed ? FailureStatus : 0;
 }
 
 } // namespace
@@ -413,9 +501,8 @@ int main(int argc, char** argv)
     CommandLine line = ParseCommandLine(argc, argv, CommandOptions(), OptionPlacesAsked());
     if (line.Asked != Request::Convert)
         return AnswerRequest(line);
-    GivenFields given;
     std::string complaint;
-    if (!TakeSauceRequest(line, given, complaint)) {
+    if (!CheckSauceRequest(line, complaint)) {
         std::fprintf(stderr, "at2ansi: %s\n", complaint.c_str());
         return FailureStatus;
     }
@@ -435,7 +522,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "at2ansi: reading the screen from the terminal; end it with %s\n",
                      EndOfTypingKeys());
 
-    int status = RunConversion(inputFile, outputFile, line, given);
+    int status = RunConversion(inputFile, outputFile, line);
     if (BreakWasPressed()) {
         WriteConsoleLine(console, "^C");
         status = InterruptedStatus;

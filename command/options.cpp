@@ -1,7 +1,8 @@
 #include "options.hpp"
 
 #include "command_line.hpp"
-#include "../lib/screen/layout.hpp"
+
+#include <at2ansi/at2ansi.h>
 
 #include <algorithm>
 
@@ -49,7 +50,7 @@ std::string_view IdleField(const std::optional<std::string_view>& field, const C
     return Idle(field.has_value(), line, !line.Record.Write && !line.Options.Html, "without --sauce or --html");
 }
 
-constexpr OptionRow Rows[] = {
+const OptionRow Rows[] = {
     {'u', "utf8", "",
      "for UTF-8 terminals: the PC's own characters (bytes above 127, code page 437) in UTF-8, the cursor "
      "home after a clear, and a reset at the end",
@@ -86,7 +87,8 @@ constexpr OptionRow Rows[] = {
      "not the terminal's",
      "at2ansi -w 80 -u screen.txt | less -R",
      [](CommandLine& line, std::string_view value) { return TakeWidth(line, value); },
-     [](const CommandLine& line) { return Idle(line.Options.Width != 0, line); }, WidthRange},
+     [](const CommandLine& line) { return Idle(line.Options.Width != 0, line); },
+     at2ansi_error_message(AT2ANSI_BAD_WIDTH)},
     {'r', "reverse", "",
      "the other way: ANSI text as today's editors save it (code page 437, SGR colours, cursor moves) played on "
      "the screen, as wide as -w or its SAUCE record says, else 80 columns, and written back as at-sign codes "

@@ -1,62 +1,81 @@
 #include "sauce_record.hpp"
 
-#include <algorithm>
+#include <at2ansi/at2ansi.h>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
 
 namespace at2ansi {
 
 namespace {
 
-// Takes one field, `name` naming its option in a complaint.
-bool TakeField(std::optional<std::string_view> value, const char* name, std::size_t room,
-               std::optional<std::string>& field, std::string& complaint)
+// Whether a record may end the output of these options: the library makes
+// no converter that would write one after text that is no DOS file.
+bool WritesDosFile(const Options& options)
 {
-    TextFault fault = value ? TakeSauceText(*value, room, field) : TextFault::None;
-    if (fault != TextFault::None)
-        complaint = TextComplaint(std::string("--") + name, fault, room);
-    return fault == TextFault::None;
+    Options recorded = options;
+    recorded.AppendSauce = true;
+    try {
+        Converter converter(recorded);
+    } catch (const std::invalid_argument&) {
+        return false;
+    }
+    return true;
 }
 
-// A field of the command line's or else of the record's, in UTF-8.
-std::string Utf8Field(const std::optional<std::string>& given, const char* recorded)
+using Setter = int (*)(at2ansi_converter*, const char*);
+
+struct Field {
+    std::optional<std::string_view> Value;
+    const char* Name; // of its option
+    std::size_t Room; // in characters of code page 437
+    Setter Set;
+};
+
+// Gives one field to a converter that writes records, as --sauce would, and
+// says in the option's name why it was refused.
+bool TakeField(at2ansi_converter* recorder, const Field& field, std::string& complaint)
 {
-    return Utf8FromCp437(given ? std::string_view(*given) : std::string_view(recorded));
+    if (!field.Value)
+        return true;
+    std::string value(*field.Value);
+    int error = field.Set(recorder, value.c_str());
+    std::string option = std::string("--") + field.Name;
+    if (error == AT2ANSI_NOT_CP437)
+        complaint = option + " takes only characters of code page 437, printable ones";
+    else if (error == AT2ANSI_TOO_LONG)
+        complaint = option + " takes at most " + std::to_string(field.Room) + " characters";
+    else if (error != AT2ANSI_OK)
+        complaint = at2ansi_error_message(error);
+    return error == AT2ANSI_OK;
 }
 
 } // namespace
 
-bool TakeSauceRequest(const CommandLine& line, GivenFields& fields, std::string& complaint)
+bool CheckSauceRequest(const CommandLine& line, std::string& complaint)
 {
     const SauceRequest& request = line.Record;
-    const Options& options = line.Options;
-    if (request.Write && !request.Show && !WritesDosFile(options)) {
+    if (request.Write && !request.Show && !WritesDosFile(line.Options)) {
         complaint = "--sauce makes a DOS file, which the output of -u, --vga or --html is not";
         return false;
     }
-    return TakeField(request.Title, "title", SauceTitleSize, fields.Title, complaint) &&
-           TakeField(request.Author, "author", SauceAuthorSize, fields.Author, complaint) &&
-           TakeField(request.Group, "group", SauceGroupSize, fields.Group, complaint);
-}
-
-void ShapeLayout(const Sauce* record, const GivenFields& given, int width, Options& options, std::string& title,
-                 PageCredits& credits)
-{
-    if (options.Html || options.Reverse)
-        options.Width = static_cast<unsigned>(width);
-    bool screen = IsCharacterScreen(record);
-    if (screen && (record->Flags & SauceIceColours) != 0)
-        options.Ice = true;
-    const Sauce none;
-    const Sauce& fields = record ? *record : none;
-    std::string named = Utf8Field(given.Title, fields.Title);
-    if (!IsBlankTitle(named))
-        title = named;
-    options.Title = title.c_str();
-    std::string author = Utf8Field(given.Author, fields.Author);
-    std::string group = Utf8Field(given.Group, fields.Group);
-    if (!author.empty() && !group.empty())
-        author += " (" + group + ")";
-    credits.Author = PageTitle(author.empty() ? group : author);
-    credits.Font = screen ? PageTitle(Utf8FromCp437(record->Font)) : std::string();
+    std::unique_ptr<at2ansi_converter, void (*)(at2ansi_converter*)> recorder(at2ansi_new(AT2ANSI_SAUCE),
+                                                                             at2ansi_free);
+    if (!recorder) {
+        complaint = at2ansi_error_message(AT2ANSI_NO_MEMORY);
+        return false;
+    }
+    const Field fields[] = {
+        {request.Title, "title", sizeof Sauce::Title - 1, at2ansi_set_title},
+        {request.Author, "author", sizeof Sauce::Author - 1, at2ansi_set_author},
+        {request.Group, "group", sizeof Sauce::Group - 1, at2ansi_set_group},
+    };
+    for (const Field& field : fields)
+        if (!TakeField(recorder.get(), field, complaint))
+            return false;
+    return true;
 }
 
 } // namespace at2ansi

@@ -302,3 +302,38 @@ TEST(AtSignWriter, PlainScreensComeBackPlain)
 
 } // namespace
 } // namespace at2ansi::testing
+
+namespace at2ansi::testing {
+namespace {
+
+// What a text could not be given as asked is told once, as that text
+// ends, and the next text starts with nothing to tell.
+TEST(AtSignWriter, TellsOnceEachTextWhatFellShort)
+{
+    std::vector<std::string> told;
+    Options options = ReverseAt(80);
+    options.Warn = [](void* context, const char* message) {
+        static_cast<std::vector<std::string>*>(context)->push_back(message);
+    };
+    options.WarnContext = &told;
+    Converter converter(options);
+    std::string text;
+    converter.ConvertPiece("@1F@ and @2E@, @CLS@", text);
+    EXPECT_TRUE(told.empty());
+    converter.Finish(text);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], "the screen holds at-signs that read as codes where no plain at-sign text shows them: raw "
+                       "ANSI colours break their reads");
+    converter.ConvertPiece("you@@example.org", text);
+    converter.Finish(text);
+    EXPECT_EQ(told.size(), 1u);
+
+    options.Utf8 = true;
+    told.clear();
+    Convert("\xe2\x82\xac \xe2\x82\xac", options);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], "U+20AC at line 1, column 1 has no code page 437 form: written as '?', as is any other");
+}
+
+} // namespace
+} // namespace at2ansi::testing

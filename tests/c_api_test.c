@@ -606,8 +606,60 @@ static void test_sauce_json(void)
     CHECK(at2ansi_sauce_json(&sauce, json, sizeof json, NULL) == AT2ANSI_NULL_ARGUMENT, "a NULL `written`");
 }
 
+/* A Ctrl-Z ends the text, but inside a code; the converter says so, so that
+ * a reader of a live feed may stop reading there. */
+static void test_ended(void)
+{
+    static const struct {
+        const char* first;
+        const char* second;
+        int ended_after_first, ended_after_second;
+    } cases[] = {
+        {"text", "more", 0, 0},
+        {"done\x1a", "ignored", 1, 1},
+        {"@1\x1a", "@after", 0, 0},
+        {"@1", "F@\x1a", 0, 1},
+    };
+    size_t c;
+    CHECK(at2ansi_ended(NULL) == 0, "a NULL converter has ended");
+    for (c = 0; c < sizeof cases / sizeof cases[0]; ++c) {
+        at2ansi_converter* converter = at2ansi_new(AT2ANSI_DEFAULT);
+        struct text converted = {{0}, 0};
+        CHECK(converter != NULL, "no converter");
+        if (!converter)
+            return;
+        at2ansi_convert(converter, cases[c].first, strlen(cases[c].first), append, &converted);
+        CHECK(at2ansi_ended(converter) == cases[c].ended_after_first, "%s: ended after the first piece", cases[c].first);
+        at2ansi_convert(converter, cases[c].second, strlen(cases[c].second), append, &converted);
+        CHECK(at2ansi_ended(converter) == cases[c].ended_after_second, "%s: ended after the second", cases[c].first);
+        at2ansi_finish(converter, append, &converted);
+        CHECK(at2ansi_ended(converter) == 0, "%s: ended after finishing", cases[c].first);
+        at2ansi_free(converter);
+    }
+}
+
+/* The width of a record's screen, and the day of a new record. */
+static void test_sauce_columns_and_today(void)
+{
+    static at2ansi_sauce sauce;
+    char day[9];
+    at2ansi_sauce_init(&sauce);
+    CHECK(at2ansi_sauce_columns(&sauce) == 80, "an ANSi record of width 0 is not 80 columns");
+    sauce.tinfo1 = 2000;
+    CHECK(at2ansi_sauce_columns(&sauce) == 2000, "a wide record's columns are not its own");
+    sauce.file_type = 3;
+    CHECK(at2ansi_sauce_columns(&sauce) == 0, "a RIPScript has columns");
+    sauce.struct_size = 1;
+    CHECK(at2ansi_sauce_columns(&sauce) == 0 && at2ansi_sauce_columns(NULL) == 0, "an unknown record has columns");
+    CHECK(at2ansi_sauce_today(NULL) == AT2ANSI_NULL_ARGUMENT, "a NULL day is taken");
+    CHECK(at2ansi_sauce_today(day) == AT2ANSI_OK && strlen(day) == 8 && strspn(day, "0123456789") == 8,
+          "today is not CCYYMMDD: %s", day);
+}
+
 int main(void)
 {
+    test_ended();
+    test_sauce_columns_and_today();
     test_sauce();
     test_sauce_ending();
     test_sauce_refusals();

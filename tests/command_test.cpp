@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <algorithm>
 #include <filesystem>
+#include <future>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -404,6 +406,38 @@ TEST_F(Command, EachOptionThroughFilesAndPipes)
         auto drain = CollectInto(received);
         EXPECT_EQ(RunWithPipes({flags[i]}, Dir.Path, feed, drain).Status, 0);
         EXPECT_EQ(received, expected) << i;
+    }
+}
+
+TEST_F(Command, ALiveFeedEndsAtItsCtrlZ)
+{
+    // The feed stays open after its Ctrl-Z: the command ends without waiting
+    // for the rest, with and without a screen laid out.
+    const std::string feedText = "@1F@live\r\n\x1a";
+    const std::vector<std::string> flagSets[] = {{}, {"-u"}, {"-w", "80"}};
+    for (const std::vector<std::string>& flags : flagSets) {
+        std::promise<void> drained;
+        std::future<void> done = drained.get_future();
+        bool endedWhileOpen = false;
+        auto feed = [&](int descriptor) {
+            EXPECT_EQ(write(descriptor, feedText.data(), feedText.size()), static_cast<long>(feedText.size()));
+            endedWhileOpen = done.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+        };
+        std::string received;
+        auto collect = CollectInto(received);
+        auto drain = [&](int descriptor) {
+            collect(descriptor);
+            drained.set_value();
+        };
+        Invocation invocation{flags};
+        invocation.Args.insert(invocation.Args.begin(), "-q");
+        EXPECT_EQ(RunWithPipes(invocation, Dir.Path, feed, drain).Status, 0);
+        std::string label = flags.empty() ? "no flags" : flags[0];
+        EXPECT_TRUE(endedWhileOpen) << label;
+        Options options;
+        options.Utf8 = !flags.empty() && flags[0] == "-u";
+        options.Width = flags.size() == 2 ? 80 : 0;
+        EXPECT_EQ(received, Convert(feedText, options)) << label;
     }
 }
 

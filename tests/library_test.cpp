@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
+
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -146,6 +149,32 @@ TEST(Library, AFinishedConverterStartsANewText)
     EXPECT_EQ(first, "\x1b[0;1;44ma@0");
     EXPECT_EQ(second, "\x1b[0mb");
     EXPECT_EQ(third, "\x1b[2Jd");
+}
+
+TEST(Library, SaysWhenACtrlZHasEndedTheText)
+{
+    struct Case {
+        std::vector<std::string> Pieces;
+        std::vector<bool> EndedAfter; // each piece
+    };
+    const Case cases[] = {
+        {{"plain", "text"}, {false, false}},
+        {{"done\x1a", "@1F@ ignored"}, {true, true}},
+        {{"@1\x1a", "@", "after"}, {false, false, false}}, // inside a code it is an ordinary character
+        {{"@1", "F@\x1a"}, {false, true}},                 // after the code that a piece finished
+        {{"\x1a"}, {true}},
+    };
+    for (const Case& c : cases) {
+        at2ansi::Converter converter;
+        std::string converted;
+        EXPECT_FALSE(converter.Ended());
+        for (std::size_t piece = 0; piece < c.Pieces.size(); ++piece) {
+            converter.ConvertPiece(c.Pieces[piece], converted);
+            EXPECT_EQ(converter.Ended(), c.EndedAfter[piece]) << c.Pieces[0] << ", piece " << piece;
+        }
+        converter.Finish(converted);
+        EXPECT_FALSE(converter.Ended()) << "a finished text leaves the converter ready for the next";
+    }
 }
 
 TEST(Library, APieceMayLieInTheConvertedText)
@@ -319,8 +348,9 @@ TEST(LibrarySauce, RefusesWhatNoRecordCanHold)
 
 TEST(LibrarySauce, ASinkThatThrowsLeavesTheCountAsItWas)
 {
+    // Long enough to reach the sink in three stretches of the converter's block and more.
     std::string text;
-    for (int i = 0; i < 3000; ++i)
+    for (int i = 0; i < 30000; ++i)
         text += "@1E@line " + std::to_string(i) + "\r\n";
     for (unsigned width : {0u, 80u}) {
         const std::string expected = at2ansi::Convert(text, Recorded(width));
@@ -342,6 +372,48 @@ TEST(LibrarySauce, ASinkThatThrowsLeavesTheCountAsItWas)
             EXPECT_TRUE(retried == expected) << "width " << width << ", thrown on call " << throwOn;
         }
     }
+}
+
+TEST(LibrarySauce, ColumnsAreThoseOfACharacterScreen)
+{
+    struct Case {
+        std::uint8_t DataType, FileType;
+        std::uint16_t TInfo1;
+        int Columns;
+    };
+    const Case cases[] = {
+        {1, 0, 0, 80},      // ASCII, 0 meaning 80
+        {1, 1, 132, 132},   // ANSi
+        {1, 2, 2000, 2000}, // ANSiMation, wider than any screen: the caller may say so
+        {1, 3, 132, 0},     // RIPScript: no screen of characters
+        {5, 1, 160, 0},     // a binary screen, whose file type is its width
+        {2, 0, 640, 0},     // a bitmap
+    };
+    for (const Case& c : cases) {
+        at2ansi::Sauce record;
+        record.DataType = c.DataType;
+        record.FileType = c.FileType;
+        record.TInfo1 = c.TInfo1;
+        EXPECT_EQ(at2ansi::SauceColumns(record), c.Columns) << int{c.DataType} << "/" << int{c.FileType};
+    }
+}
+
+TEST(LibrarySauce, TodayIsTheDayThatNewRecordsTake)
+{
+    const struct {
+        const char* Epoch;
+        const char* Day;
+    } cases[] = {{"0", "19700101"}, {"1798156800", "20261225"}, {"951782399", "20000228"}, {"951782400", "20000229"}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(setenv("SOURCE_DATE_EPOCH", c.Epoch, 1), 0);
+        EXPECT_EQ(at2ansi::SauceToday(), c.Day);
+        at2ansi::Options options;
+        options.AppendSauce = true;
+        at2ansi::Sauce record;
+        ASSERT_TRUE(at2ansi::ReadSauce(at2ansi::Convert("text", options), record));
+        EXPECT_EQ(std::string(record.Date), at2ansi::SauceToday()) << "the day a record takes";
+    }
+    unsetenv("SOURCE_DATE_EPOCH");
 }
 
 TEST(LibrarySauce, JsonIsWhatInfoShows)

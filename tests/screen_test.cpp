@@ -1,6 +1,7 @@
 // The screen layout's rules, each shown on a small screen, and its writers.
 #include "random_screen.hpp"
 
+#include "lib/screen/glyphs.hpp"
 #include "lib/screen/html_page.hpp"
 #include "lib/screen/layout.hpp"
 #include "lib/screen/screen.hpp"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -416,6 +418,66 @@ TEST(HtmlRows, WriteMarkupCharactersAsText)
     for (unsigned char c : std::string("<a href=\"x\">&amp;'\x01\x7f\xdb"))
         cells.push_back(Grey(c));
     EXPECT_EQ(HtmlRow(cells), "&lt;a href=\"x\"&gt;&amp;amp;'\u263a\u2302<span class=\"b7 s\">\u2588</span>\n");
+}
+
+// A row as a writer that takes each cell on its own makes it: the cell's
+// shown colours, a full block on its foreground unless it blinks without
+// --ice, an element for each run of cells that show alike, and none for the
+// page's own light grey on black.
+std::string RowCellByCell(const std::vector<Cell>& cells, bool ice)
+{
+    auto shownOf = [ice](Cell cell) {
+        if (cell.Char == 0xDB && (ice || !cell.Blink)) {
+            cell.Background = cell.Foreground;
+            cell.Blink = false;
+        }
+        return cell;
+    };
+    std::string row, open;
+    for (std::size_t column = 0; column < cells.size(); ++column) {
+        Cell shown = shownOf(cells[column]);
+        if (column == 0 || !SameColours(shown, shownOf(cells[column - 1]))) {
+            row += open.empty() ? "" : "</span>";
+            int foreground = shown.Foreground, background = shown.Background + (ice && shown.Blink ? 8 : 0);
+            std::string classes;
+            if (foreground != 7 && foreground != background)
+                classes += " f" + std::to_string(foreground);
+            if (background != 0)
+                classes += " b" + std::to_string(background);
+            if (foreground == background)
+                classes += " s";
+            if (shown.Blink && !ice)
+                classes += " k";
+            open = classes.empty() ? "" : "<span class=\"" + classes.substr(1) + "\">";
+            row += open;
+        }
+        const Glyph& glyph = HtmlGlyphs()[shown.Char];
+        row.append(glyph.Bytes, glyph.Length);
+    }
+    return row + (open.empty() ? "" : "</span>") + "\n";
+}
+
+TEST(HtmlRows, AreWhatTakingEachCellOnItsOwnMakes)
+{
+    // Runs of one to a few cells, blocks alone and in runs, blinking or not,
+    // in every colour, the page's own among them, and markup.
+    const unsigned char characters[] = {'a', ' ', '<', '&', 0x01, 0xB2, 0xDB, 0xDB, 0xDB};
+    std::mt19937 random(2026);
+    for (int width : {1, 2, 3, 7, 80, WidestScreen})
+        for (int row = 0; row < 40; ++row) {
+            std::vector<Cell> cells(static_cast<std::size_t>(width));
+            Cell colours = BlankCell;
+            for (Cell& cell : cells) {
+                if (random() % 3 == 0)
+                    colours = random() % 4 == 0 ? BlankCell
+                                                : Cell{0, static_cast<std::uint8_t>(random() % 16),
+                                                       static_cast<std::uint8_t>(random() % 8), random() % 3 == 0};
+                cell = colours;
+                cell.Char = characters[random() % std::size(characters)];
+            }
+            for (bool ice : {false, true})
+                ASSERT_EQ(HtmlRow(cells, ice), RowCellByCell(cells, ice)) << "width " << width << ", row " << row;
+        }
 }
 
 std::size_t Append(void* context, const char* data, std::size_t size, int&)

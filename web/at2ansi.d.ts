@@ -73,6 +73,19 @@ export interface Options {
   /** With `sauce`, the day of a new record, "CCYYMMDD"; anything else throws an `Error`. */
   date?: string;
   /**
+   * With `html` or `width`, the screen as the input's own SAUCE record
+   * describes it, as the command's `--html` and `-w` lay it out (for
+   * `convert`, the record at the end of its input; for a `Converter`, one
+   * given to `setInputSauce` before the first piece): for a character
+   * screen, its width where `width` gives none, its iCE flag as `ice`, and
+   * a page's font; the page titled `title`, or else with the record's title,
+   * or where that is blank with `untitled`, and the record's author and
+   * group in the page's `<meta name="author">`.
+   */
+  sauceScreen?: boolean;
+  /** With `sauceScreen`, the page's title where the one found is blank, such as the screen's file name. */
+  untitled?: string;
+  /**
    * The other way (the command's `--reverse`): the input is ANSI text as
    * today's editors save it, its at-signs characters, played on the PC's
    * screen (`width` columns, 80 when left out) and written back as at-sign
@@ -152,7 +165,9 @@ export class Converter {
    * With `sauce`, the input's record, found at the end of `fileEnd` (the
    * input's last bytes), from which the one written after this text is
    * made; it may come at any time before `finish()`, as a pipe's comes only
-   * at its end. Returns whether a record was found.
+   * at its end. With `sauceScreen`, it also shapes the screen, before the
+   * first piece (later it throws an `Error`). Returns whether a record was
+   * found.
    */
   setInputSauce(fileEnd: Input): boolean;
   /** Frees the converter's memory in the module; freeing twice does nothing. */

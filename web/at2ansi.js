@@ -116,18 +116,28 @@ function ChoicesOf(options = {}) {
     Fail('the options must be an object');
   let flags = 0;
   let width = 0;
+  let shaped = false;
+  let untitled;
   const texts = [];
   for (const [name, value] of Object.entries(options)) {
     if (name === 'width') {
       width = WidthOf(value);
       continue;
     }
-    if (Object.hasOwn(TextOptions, name)) {
+    if (name === 'sauceScreen') {
+      if (value !== undefined && typeof value !== 'boolean')
+        Fail(`the option '${name}' must be true or false`);
+      shaped = value === true;
+      continue;
+    }
+    if (Object.hasOwn(TextOptions, name) || name === 'untitled') {
       if (value !== undefined && typeof value !== 'string')
         Fail(`the option '${name}' must be a string`);
       if (value?.includes('\0'))
         throw new RangeError(`at2ansi: the option '${name}' must not hold a NUL, which ends a text in C`);
-      if (value !== undefined)
+      if (name === 'untitled')
+        untitled = value;
+      else if (value !== undefined)
         texts.push([TextOptions[name], value]);
       continue;
     }
@@ -140,7 +150,7 @@ function ChoicesOf(options = {}) {
     if (value)
       flags |= OptionFlags[name];
   }
-  return { flags, width, texts };
+  return { flags, width, texts, shaped, untitled };
 }
 
 // A string stands for bytes one character each, as a latin1 decoding of a
@@ -229,14 +239,19 @@ function Finish({ pointer: converter }, pieces) {
   return pieces;
 }
 
-// Hands a text option to its setter as UTF-8 with a NUL at its end.
-function GiveText(converter, setter, value) {
+// Copies a text into the module as UTF-8 with a NUL at its end.
+function CText(value) {
   const text = new TextEncoder().encode(value);
   const copy = Scratch(text.length + 1);
   const heap = Heap();
   heap.set(text, copy);
   heap[copy + text.length] = 0;
-  const error = Wasm()[setter](converter, copy);
+  return copy;
+}
+
+// Hands a text option to its setter.
+function GiveText(converter, setter, value) {
+  const error = Wasm()[setter](converter, CText(value));
   if (error !== 0) {
     Wasm().at2ansi_free(converter);
     Check(error);
@@ -245,13 +260,13 @@ function GiveText(converter, setter, value) {
 
 // The converter in the module, with the size of the stretches it takes.
 function NewConverter(options) {
-  const { flags, width, texts } = ChoicesOf(options);
+  const { flags, width, texts, shaped, untitled } = ChoicesOf(options);
   const made = Scratch(4);
   Check(Wasm().at2ansi_open(flags, width, made));
   const converter = ReadUnsigned(made);
   for (const [setter, value] of texts)
     GiveText(converter, setter, value);
-  return { pointer: converter, stretchSize: StretchOf(converter) };
+  return { pointer: converter, stretchSize: StretchOf(converter), shaped, untitled };
 }
 
 // Converters that were dropped without free() are freed once collected.
@@ -274,7 +289,11 @@ export class Converter {
   }
 
   setInputSauce(fileEnd) {
-    return GiveInputRecord(this.#Live(), BytesOf(fileEnd));
+    const converter = this.#Live();
+    const bytes = BytesOf(fileEnd);
+    if (converter.shaped)
+      ShapeScreen(converter, bytes);
+    return GiveInputRecord(converter, bytes);
   }
 
   free() {
@@ -296,6 +315,8 @@ export function convert(input, options) {
   const bytes = BytesOf(input);
   const converter = NewConverter(options);
   try {
+    if (converter.shaped)
+      ShapeScreen(converter, bytes);
     if (options?.sauce)
       GiveInputRecord(converter, bytes);
     return Concatenate(Finish(converter, ConvertPiece(converter, bytes, [])));
@@ -341,6 +362,17 @@ function GiveInputRecord({ pointer: converter }, bytes) {
   if (found)
     Check(Wasm().at2ansi_set_sauce(converter, Record()));
   return found;
+}
+
+// Lays the converter's screen out as the record at the end of `bytes`
+// describes it; where there is none, as an empty record does, which shapes
+// nothing but the title a page takes from `untitled`.
+function ShapeScreen(converter, bytes) {
+  if (!ReadRecord(bytes))
+    Wasm().at2ansi_sauce_init(Record());
+  const untitled = converter.untitled === undefined ? 0 : CText(converter.untitled);
+  Check(Wasm().at2ansi_shape_screen(converter.pointer, Record(), untitled));
+  converter.stretchSize = StretchOf(converter.pointer);
 }
 
 export function readSauce(input) {

@@ -23,6 +23,8 @@ functions=$functions,_at2ansi_convert_into,_at2ansi_finish_into,_at2ansi_set_tit
 # SAUCE: the record written after a text, and what --info shows of one.
 functions=$functions,_at2ansi_set_author,_at2ansi_set_group,_at2ansi_set_date,_at2ansi_set_sauce
 functions=$functions,_at2ansi_sauce_init,_at2ansi_sauce_read,_at2ansi_sauce_json_size,_at2ansi_sauce_json
+# The screen that a record shapes.
+functions=$functions,_at2ansi_shape_screen
 emcc -O3 "$build/libat2ansi.a" -o "$build/at2ansi.wasm" --no-entry \
   -sEXPORTED_FUNCTIONS=$functions -sALLOW_MEMORY_GROWTH -sFILESYSTEM=0
 

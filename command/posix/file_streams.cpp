@@ -28,20 +28,6 @@ bool TakeStandardStream(HostFile& file, int descriptor, int& error)
     return true;
 }
 
-long ReadFromFile(void* context, char* block, std::size_t capacity, int& error)
-{
-    int descriptor = static_cast<HostFile*>(context)->Descriptor;
-    for (;;) {
-        ssize_t count = read(descriptor, block, capacity);
-        if (count >= 0)
-            return count;
-        if (errno != EINTR) {
-            error = errno;
-            return -1;
-        }
-    }
-}
-
 // Notes what kind of file an opened descriptor is.
 bool NoteKind(HostFile& file, int& error)
 {
@@ -80,27 +66,6 @@ bool EmptyRegularFile(const HostFile& file, int& error)
         return false;
     }
     return true;
-}
-
-std::size_t WriteToFile(void* context, const char* data, std::size_t size, int& error)
-{
-    auto& file = *static_cast<HostFile*>(context);
-    if (!EmptyUnwrittenOutput(file, error))
-        return 0;
-    std::size_t written = 0;
-    while (written < size) {
-        ssize_t count = write(file.Descriptor, data + written, size - written);
-        if (count > 0) {
-            written += static_cast<std::size_t>(count);
-        } else if (count == 0) {
-            error = NoProgress; // trying again would only spin
-            break;
-        } else if (errno != EINTR) {
-            error = errno;
-            break;
-        }
-    }
-    return written;
 }
 
 // A file with no name in `folder`, or one whose name goes at once; -1 with
@@ -284,14 +249,38 @@ bool CloseHostFile(HostFile& file, int& error)
     return true;
 }
 
-InputSource FileSource(HostFile& file)
+long ReadHostFile(HostFile& file, char* block, std::size_t capacity, int& error)
 {
-    return {ReadFromFile, &file, file.MayWait};
+    int descriptor = file.Descriptor;
+    for (;;) {
+        ssize_t count = read(descriptor, block, capacity);
+        if (count >= 0)
+            return count;
+        if (errno != EINTR) {
+            error = errno;
+            return -1;
+        }
+    }
 }
 
-OutputSink FileSink(HostFile& file)
+std::size_t WriteHostFile(HostFile& file, const char* data, std::size_t size, int& error)
 {
-    return {WriteToFile, &file};
+    if (!EmptyUnwrittenOutput(file, error))
+        return 0;
+    std::size_t written = 0;
+    while (written < size) {
+        ssize_t count = write(file.Descriptor, data + written, size - written);
+        if (count > 0) {
+            written += static_cast<std::size_t>(count);
+        } else if (count == 0) {
+            error = NoProgress; // trying again would only spin
+            break;
+        } else if (errno != EINTR) {
+            error = errno;
+            break;
+        }
+    }
+    return written;
 }
 
 } // namespace at2ansi

@@ -69,48 +69,12 @@ bool TakeStandardStream(HostFile& file, DWORD which, int index, int& error)
     return true;
 }
 
-long ReadFromFile(void* context, char* block, std::size_t capacity, int& error)
-{
-    HANDLE handle = static_cast<HostFile*>(context)->Handle;
-    DWORD count = 0;
-    if (::ReadFile(handle, block, static_cast<DWORD>(capacity), &count, nullptr))
-        return static_cast<long>(count);
-    DWORD reason = GetLastError();
-    if (reason == ERROR_BROKEN_PIPE || reason == ERROR_HANDLE_EOF)
-        return 0; // the writer has closed its end: the input is over
-    error = ErrorNumber(reason);
-    return -1;
-}
-
 // Only a file on disk is emptied; a device or a pipe has nothing to empty.
 bool EmptyDiskFile(HANDLE handle, int& error)
 {
     if (GetFileType(handle) != FILE_TYPE_DISK)
         return true;
     return SetEndOfFile(handle) || Fail(error);
-}
-
-std::size_t WriteToFile(void* context, const char* data, std::size_t size, int& error)
-{
-    auto& file = *static_cast<HostFile*>(context);
-    HANDLE handle = file.Handle;
-    if (!EmptyUnwrittenOutput(file, error))
-        return 0;
-    std::size_t written = 0;
-    while (written < size) {
-        DWORD count = 0;
-        DWORD piece = static_cast<DWORD>(size - written > (1u << 30) ? (1u << 30) : size - written);
-        if (!::WriteFile(handle, data + written, piece, &count, nullptr)) {
-            error = ErrorNumber(GetLastError());
-            break;
-        }
-        if (count == 0) {
-            error = NoProgress; // trying again would only spin
-            break;
-        }
-        written += count;
-    }
-    return written;
 }
 
 // Which file a handle is: its number on its volume, and the volume's serial
@@ -278,14 +242,39 @@ bool CloseHostFile(HostFile& file, int& error)
     return CloseHandle(handle) || Fail(error);
 }
 
-InputSource FileSource(HostFile& file)
+long ReadHostFile(HostFile& file, char* block, std::size_t capacity, int& error)
 {
-    return {ReadFromFile, &file, file.MayWait};
+    HANDLE handle = file.Handle;
+    DWORD count = 0;
+    if (::ReadFile(handle, block, static_cast<DWORD>(capacity), &count, nullptr))
+        return static_cast<long>(count);
+    DWORD reason = GetLastError();
+    if (reason == ERROR_BROKEN_PIPE || reason == ERROR_HANDLE_EOF)
+        return 0; // the writer has closed its end: the input is over
+    error = ErrorNumber(reason);
+    return -1;
 }
 
-OutputSink FileSink(HostFile& file)
+std::size_t WriteHostFile(HostFile& file, const char* data, std::size_t size, int& error)
 {
-    return {WriteToFile, &file};
+    HANDLE handle = file.Handle;
+    if (!EmptyUnwrittenOutput(file, error))
+        return 0;
+    std::size_t written = 0;
+    while (written < size) {
+        DWORD count = 0;
+        DWORD piece = static_cast<DWORD>(size - written > (1u << 30) ? (1u << 30) : size - written);
+        if (!::WriteFile(handle, data + written, piece, &count, nullptr)) {
+            error = ErrorNumber(GetLastError());
+            break;
+        }
+        if (count == 0) {
+            error = NoProgress; // trying again would only spin
+            break;
+        }
+        written += count;
+    }
+    return written;
 }
 
 } // namespace at2ansi

@@ -143,6 +143,11 @@ AT2ANSI_API int at2ansi_convert(at2ansi_converter* converter, const char* piece,
  * stop, it is left as it was before the call. */
 AT2ANSI_API int at2ansi_finish(at2ansi_converter* converter, at2ansi_sink sink, void* context);
 
+/* 1 when a Ctrl-Z has ended the text being converted, whose pieces that
+ * follow are ignored until it is finished, so that a reader of a live feed
+ * may stop reading there; 0 before, and for a NULL converter. */
+AT2ANSI_API int at2ansi_ended(const at2ansi_converter* converter);
+
 /* The most bytes that converting `size` more bytes and then finishing can
  * write: by default 14 bytes for every four characters, counting up to four
  * held back from the last piece, and 14 for finishing, which converts what
@@ -239,6 +244,39 @@ AT2ANSI_API int at2ansi_sauce_write(const at2ansi_sauce* sauce, char* buffer, si
  * it is taken without effect. A NULL `sauce` is AT2ANSI_NULL_ARGUMENT, an unknown
  * struct_size AT2ANSI_BAD_STRUCT. */
 AT2ANSI_API int at2ansi_set_sauce(at2ansi_converter* converter, const at2ansi_sauce* sauce);
+
+/* Shapes the screen of a converter that lays its text out (AT2ANSI_HTML or
+ * a width) as `sauce`, the input's record, describes it, as a viewer shows
+ * an art file (the command's --html and -w): for a character screen (ASCII,
+ * ANSi or ANSiMation), its width where at2ansi_open was given none (see
+ * at2ansi_sauce_columns), its iCE flag as AT2ANSI_ICE, and a page's font in
+ * the data-font attribute of the screen. The page is titled with the title
+ * given to at2ansi_set_title, or else the record's, and where that is blank
+ * with `untitled`, in UTF-8, such as the input's file name (NULL for
+ * "screen"); the record's author and group go into <meta name="author"> as
+ * "author (group)". Call it after at2ansi_set_title and before the text's
+ * first piece and at2ansi_bound; once a piece of the text has been
+ * converted it is refused with AT2ANSI_BAD_ARGUMENT until the text is
+ * finished. A converter that lays nothing out takes it without effect. A
+ * NULL `sauce` is AT2ANSI_NULL_ARGUMENT, an unknown struct_size
+ * AT2ANSI_BAD_STRUCT. */
+AT2ANSI_API int at2ansi_shape_screen(at2ansi_converter* converter, const at2ansi_sauce* sauce, const char* untitled);
+
+/* The width in columns of the screen that a record describes: for a
+ * character screen (data type character, file type ASCII, ANSi or
+ * ANSiMation) its tinfo1, 80 where that is 0; 0 for other kinds, which
+ * describe no such screen, for NULL and for an unknown struct_size. A
+ * screen is laid out at most AT2ANSI_WIDEST_SCREEN wide: a wider one is
+ * taken as that. */
+AT2ANSI_API unsigned at2ansi_sauce_columns(const at2ansi_sauce* sauce);
+
+/* Writes the day that a new record is dated when at2ansi_set_date gives
+ * none, "CCYYMMDD" and a NUL, into `day`, which has room for 9 bytes:
+ * today in UTC, or the day of SOURCE_DATE_EPOCH where that is set. A
+ * program that converts where the clock is out of its reach, in a sandbox,
+ * takes it before and gives it to at2ansi_set_date. A NULL `day` is
+ * AT2ANSI_NULL_ARGUMENT. */
+AT2ANSI_API int at2ansi_sauce_today(char* day);
 
 /* The record as the command's --info shows it: one JSON object of every
  * field, the flags decoded and the comments as an array, its text as UTF-8

@@ -96,6 +96,19 @@ struct Options {
     // or for one given later to Converter::SetInputSauce. It shapes the
     // record alone: its iCE flag, for one, does not set Ice.
     const Sauce* InputSauce = nullptr;
+    // With Html or Width: the screen as InputSauce describes it, as a viewer
+    // shows an art file (the command's --html and -w). For a character
+    // screen (ASCII, ANSi or ANSiMation), its width where Width is 0 (see
+    // SauceColumns), its iCE flag as Ice, and a page's font in the data-font
+    // attribute of the screen. A page is titled Title, or where that is null
+    // the record's title, and where that is blank Untitled; its author and
+    // group, Author and Group or else the record's, go into
+    // <meta name="author"> as "author (group)". Read when the converter is
+    // made; a record given later to SetInputSauce shapes no screen.
+    bool SauceScreen = false;
+    // The page's title where the one that SauceScreen finds is blank, such
+    // as the input's file name, in UTF-8; null for "screen".
+    const char* Untitled = nullptr;
     // The input is ANSI text, as today's editors save it, its at-signs
     // characters: played on a screen Width columns wide (80 when Width is
     // 0) and written back as at-sign text that the conversion with no
@@ -103,8 +116,15 @@ struct Options {
     // but a row that fills every column; a colour code where the colours
     // change; an at-sign that would read as a code broken by raw ANSI
     // colours, which the conversion passes through, where no plain text
-    // shows it. Utf8, Vga, Html and Ice do nothing with it.
+    // shows it. With Utf8 the input is UTF-8, read back into code page 437;
+    // Vga and Html do nothing with it.
     bool Reverse = false;
+    // Told, once each as a text ends, what could not be given as asked, in
+    // a line with no line break: under Reverse, the first character with no
+    // code page 437 form, raw ANSI where no plain at-sign text shows the
+    // screen, a Ctrl-Z glyph written as a blank. Null for none.
+    void (*Warn)(void* context, const char* message) = nullptr;
+    void* WarnContext = nullptr;
 };
 
 namespace detail {
@@ -120,8 +140,10 @@ inline std::string Convert(std::string_view text, const Options& options = {})
 
 // Converts a text that comes in pieces of any size, with the same result as
 // converting it whole; one converter serves one text at a time. Its state
-// lies on the heap, so that its size stays the same as options are added;
-// it can be moved, not copied.
+// lies on the heap, so that its size stays the same as options are added,
+// with a block of 128 KiB that the pieces are converted in (and under Utf8
+// another), so that large pieces reach the sink in large stretches; it can
+// be moved, not copied.
 class Converter {
 public:
     // Throws std::invalid_argument, saying what is allowed, for a Width above
@@ -164,6 +186,11 @@ public:
     // piece, its width is the one the rows are counted at. Without
     // AppendSauce it changes nothing.
     AT2ANSI_API void SetInputSauce(const Sauce& record);
+
+    // Whether a Ctrl-Z has ended the text being converted: the pieces that
+    // follow are ignored until Finish, so that a reader of a live feed may
+    // stop reading there.
+    AT2ANSI_API bool Ended() const noexcept;
 
 private:
     struct SinkRef {
@@ -239,6 +266,19 @@ AT2ANSI_API std::size_t SauceSize(const Sauce& record);
 // fields padded with spaces (the font with NULs) and CommentCount taken
 // from CommentLines.
 AT2ANSI_API void WriteSauce(const Sauce& record, std::string& out);
+
+// The width in columns of the screen that a record describes: for a
+// character screen (data type character, file type ASCII, ANSi or
+// ANSiMation) its TInfo1, 80 where that is 0; 0 for other kinds, which
+// describe no such screen. A screen is laid out at most WidestScreen wide:
+// a wider one is taken as that.
+AT2ANSI_API int SauceColumns(const Sauce& record);
+
+// The day that a new record is dated where no Date is given, "CCYYMMDD":
+// today in UTC, or the day of SOURCE_DATE_EPOCH where that is set. A program
+// that converts where the clock is out of its reach, in a sandbox, takes it
+// before and gives it as Date.
+AT2ANSI_API std::string SauceToday();
 
 // The record as the command's --info shows it: one JSON object of every
 // field, the flags decoded (ice_colours, letter_spacing, aspect_ratio) and

@@ -5,6 +5,7 @@
 
 #include "../pipeline/pipeline.hpp"
 #include "../sauce/record_ending.hpp"
+#include "../sauce/record_screen.hpp"
 #include "buffer_sink.hpp"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -28,6 +30,8 @@ struct at2ansi_converter {
     std::unique_ptr<at2ansi::RecordEnding> Ending; // where the flags end the text with a record
     std::unique_ptr<at2ansi::LayoutPair> Layouts;  // where the options lay the text out
     at2ansi::Progress Progress;
+    std::optional<std::string> Title; // given for the pages, which a record may shape
+    bool Begun = false;               // a piece of the text has been converted
 };
 
 namespace {
@@ -246,6 +250,22 @@ int ErrorOf(at2ansi::EndingFault fault)
     return AT2ANSI_BAD_ARGUMENT;
 }
 
+// A piece converted begins the text, whose screen is then shaped.
+int Converted(at2ansi_converter* converter, int error)
+{
+    if (error == AT2ANSI_OK)
+        converter->Begun = true;
+    return error;
+}
+
+// A text that has been finished leaves the converter ready for a new one.
+int Finished(at2ansi_converter* converter, int error)
+{
+    if (error == AT2ANSI_OK)
+        converter->Begun = false;
+    return error;
+}
+
 // Gives a record's text field to a converter that writes records.
 int SetRecordText(at2ansi_converter* converter, at2ansi::RecordText text, const char* value)
 {
@@ -332,7 +352,31 @@ int at2ansi_set_title(at2ansi_converter* converter, const char* title)
         return SetRecordText(converter, at2ansi::RecordText::Title, title);
     if (!converter->Layouts)
         return AT2ANSI_OK;
-    return Guarded([&] { at2ansi::TitleLayouts(*converter->Layouts, title); });
+    return Guarded([&] {
+        at2ansi::TitleLayouts(*converter->Layouts, title);
+        converter->Title = title;
+    });
+}
+
+int at2ansi_shape_screen(at2ansi_converter* converter, const at2ansi_sauce* sauce, const char* untitled)
+{
+    if (!converter || !sauce)
+        return AT2ANSI_NULL_ARGUMENT;
+    if (!Known(sauce))
+        return AT2ANSI_BAD_STRUCT;
+    if (converter->Begun)
+        return AT2ANSI_BAD_ARGUMENT;
+    if (!converter->Layouts)
+        return AT2ANSI_OK;
+    return Guarded([&] {
+        const at2ansi::Sauce record = FromC(*sauce);
+        const char* title = converter->Title ? converter->Title->c_str() : nullptr;
+        at2ansi::RecordScreen screen = at2ansi::ShapeScreen(converter->Options, &record, title, untitled ? untitled : "");
+        std::unique_ptr<at2ansi::LayoutPair> layouts = at2ansi::MakeLayoutPair(screen);
+        converter->Options = screen.Shaped;
+        converter->Layouts = std::move(layouts);
+        at2ansi::UseLayouts(converter->Progress, converter->Layouts.get());
+    });
 }
 
 int at2ansi_set_author(at2ansi_converter* converter, const char* author)
@@ -376,7 +420,7 @@ int at2ansi_convert(at2ansi_converter* converter, const char* piece, size_t size
     if (!converter || !sink || MissingBytes(piece, size))
         return AT2ANSI_NULL_ARGUMENT;
     CSink to{sink, context};
-    return Guarded([&] { at2ansi::ConvertRecordedPiece(converter->Progress, converter->Options, converter->Ending.get(), {piece, size}, at2ansi::SinkOf(to)); });
+    return Converted(converter, Guarded([&] { at2ansi::ConvertRecordedPiece(converter->Progress, converter->Options, converter->Ending.get(), {piece, size}, at2ansi::SinkOf(to)); }));
 }
 
 int at2ansi_finish(at2ansi_converter* converter, at2ansi_sink sink, void* context)
@@ -384,7 +428,12 @@ int at2ansi_finish(at2ansi_converter* converter, at2ansi_sink sink, void* contex
     if (!converter || !sink)
         return AT2ANSI_NULL_ARGUMENT;
     CSink to{sink, context};
-    return Guarded([&] { at2ansi::FinishRecordedText(converter->Progress, converter->Options, converter->Ending.get(), at2ansi::SinkOf(to)); });
+    return Finished(converter, Guarded([&] { at2ansi::FinishRecordedText(converter->Progress, converter->Options, converter->Ending.get(), at2ansi::SinkOf(to)); }));
+}
+
+int at2ansi_ended(const at2ansi_converter* converter)
+{
+    return converter && converter->Progress.Ended ? 1 : 0;
 }
 
 size_t at2ansi_bound(const at2ansi_converter* converter, size_t size)
@@ -407,9 +456,9 @@ int at2ansi_convert_into(at2ansi_converter* converter, const char* piece, size_t
         return AT2ANSI_NULL_ARGUMENT;
     if (capacity < at2ansi_bound(converter, size))
         return AT2ANSI_NO_ROOM;
-    return IntoBuffer(buffer, capacity, written, [&](at2ansi::OutputSink sink) {
+    return Converted(converter, IntoBuffer(buffer, capacity, written, [&](at2ansi::OutputSink sink) {
         at2ansi::ConvertRecordedPiece(converter->Progress, converter->Options, converter->Ending.get(), {piece, size}, sink);
-    });
+    }));
 }
 
 int at2ansi_finish_into(at2ansi_converter* converter, char* buffer, size_t capacity, size_t* written)
@@ -421,9 +470,9 @@ int at2ansi_finish_into(at2ansi_converter* converter, char* buffer, size_t capac
         return AT2ANSI_NULL_ARGUMENT;
     if (capacity < at2ansi_bound(converter, 0))
         return AT2ANSI_NO_ROOM;
-    return IntoBuffer(buffer, capacity, written, [&](at2ansi::OutputSink sink) {
+    return Finished(converter, IntoBuffer(buffer, capacity, written, [&](at2ansi::OutputSink sink) {
         at2ansi::FinishRecordedText(converter->Progress, converter->Options, converter->Ending.get(), sink);
-    });
+    }));
 }
 
 void at2ansi_sauce_init(at2ansi_sauce* sauce)
@@ -466,6 +515,21 @@ int at2ansi_sauce_write(const at2ansi_sauce* sauce, char* buffer, size_t capacit
         std::string bytes;
         at2ansi::WriteSauce(record, bytes);
         *written = bytes.copy(buffer, bytes.size());
+    });
+}
+
+unsigned at2ansi_sauce_columns(const at2ansi_sauce* sauce)
+{
+    return sauce && Known(sauce) ? static_cast<unsigned>(at2ansi::SauceColumns(FromC(*sauce))) : 0;
+}
+
+int at2ansi_sauce_today(char* day)
+{
+    if (!day)
+        return AT2ANSI_NULL_ARGUMENT;
+    return Guarded([&] {
+        std::string today = at2ansi::SauceToday();
+        day[today.copy(day, sizeof(at2ansi_sauce::date) - 1)] = '\0';
     });
 }
 

@@ -4,6 +4,7 @@
 
 #include "../pipeline/pipeline.hpp"
 #include "../sauce/record_ending.hpp"
+#include "../sauce/record_screen.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -29,18 +30,40 @@ std::unique_ptr<RecordEnding> EndingOf(const Options& options)
     return ending;
 }
 
+// The layouts the options ask for, on the screen that the input's record
+// shapes where they ask for that, which may change the options too.
+std::unique_ptr<LayoutPair> LayoutsOf(Options& options)
+{
+    if (!options.SauceScreen || !LaysOut(options))
+        return MakeLayoutPair(options);
+    RecordScreen screen =
+        ShapeScreen(options, options.InputSauce, options.Title, options.Untitled ? options.Untitled : "");
+    options = screen.Shaped;
+    return MakeLayoutPair(screen);
+}
+
 } // namespace
+
+// A converter's pieces are converted in a block of this size, and under
+// Utf8 staged in another, taken with the converter: large pieces, such as a
+// file's blocks, then reach the sink in few and large stretches.
+constexpr std::size_t PieceBlockSize = 128 * 1024;
 
 struct Converter::State {
     explicit State(const at2ansi::Options& options)
-        : Options(options), Ending(EndingOf(options)), Layouts(MakeLayoutPair(options))
+        : Options(options), Ending(EndingOf(options)), Layouts(LayoutsOf(Options)),
+          Work(new char[PieceBlockSize + (options.Utf8 ? StagingSize(PieceBlockSize) : 0)])
     {
         UseLayouts(Progress, Layouts.get());
+        Progress.Block = {Work.get(), PieceBlockSize};
+        if (options.Utf8)
+            Progress.Staging = {Work.get() + PieceBlockSize, StagingSize(PieceBlockSize)};
     }
 
     at2ansi::Options Options;
     std::unique_ptr<RecordEnding> Ending; // where the options end the text with a record
     std::unique_ptr<LayoutPair> Layouts;  // where the options lay the text out
+    std::unique_ptr<char[]> Work;         // the blocks that the pieces are converted in
     at2ansi::Progress Progress;
 };
 
@@ -88,8 +111,9 @@ std::string detail::Convert(std::string_view text, const Options& options, std::
     std::string converted;
     converted.reserve(text.size());
     Options known = OptionsOfSize(options, optionsSize);
-    if (known.AppendSauce) {
-        // The record counts what is written, as a converter of pieces does.
+    if (known.AppendSauce || known.SauceScreen) {
+        // The record counts what is written, and shapes the screen, as a
+        // converter of pieces does.
         Converter converter(known);
         converter.ConvertPiece(text, converted);
         converter.Finish(converted);
@@ -149,6 +173,11 @@ void Converter::SetInputSauce(const Sauce& record)
 {
     if (Impl->Ending)
         GiveInputRecord(*Impl->Ending, record);
+}
+
+bool Converter::Ended() const noexcept
+{
+    return Impl->Progress.Ended;
 }
 
 } // namespace at2ansi

@@ -2,7 +2,8 @@
 // frames, shading blocks and accented letters. For UTF-8 terminals and
 // software each of those bytes is written as its character's UTF-8 form, on
 // the way to the output; everything the conversion itself writes is ASCII,
-// so this stage sees only the text's own bytes above 127.
+// so this stage sees only the text's own bytes above 127. Screens saved in
+// UTF-8 come back the other way, on the way in.
 #pragma once
 
 #include "../streams/output_stream.hpp"

@@ -19,8 +19,13 @@ enum class Piece { Middle, Last };
 std::size_t ConvertInMemory(std::string_view text, Piece piece, const Options& options, Progress& state,
                             OutputSink sink)
 {
-    char block[MemoryBlockSize];
-    char staging[StagingSize(MemoryBlockSize)];
+    char stackBlock[MemoryBlockSize];
+    char stackStaging[StagingSize(MemoryBlockSize)];
+    std::span<char> block = state.Block, staging = state.Staging;
+    if (block.empty()) {
+        block = stackBlock;
+        staging = stackStaging;
+    }
     FailureLatch latch;
     Pipeline pipeline;
     StartPipeline(pipeline, options, state.Text, state.Screen, sink, block, staging, latch);
@@ -135,6 +140,8 @@ void FinishPieces(Progress& progress, const Options& options, OutputSink sink)
     progress.Way = next.Way;
     progress.Screen = next.Screen;
     progress.Spare = next.Spare;
+    progress.Block = next.Block;
+    progress.Staging = next.Staging;
 }
 
 void UseLayouts(Progress& progress, LayoutPair* layouts)

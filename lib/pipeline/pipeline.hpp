@@ -72,6 +72,9 @@ struct Progress {
     at2ansi::Way Way = Way::Conversion;
     Layout* Screen = nullptr; // where the options lay the text out
     Layout* Spare = nullptr;  // and the copy of it that each piece works on
+    // Where the pieces are converted, of the caller's, such as a converter's
+    // larger blocks on the heap; empty for blocks on the stack.
+    std::span<char> Block, Staging;
 };
 
 // Lays the pieces out on `layouts`, which outlive the progress; null for none.

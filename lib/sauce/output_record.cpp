@@ -118,6 +118,11 @@ std::string Today()
     return day;
 }
 
+std::string SauceToday()
+{
+    return Today();
+}
+
 Sauce OutputRecord(const Sauce* input, const GivenFields& given, const Options& options, ConvertedText text,
                    std::string_view today)
 {

@@ -198,15 +198,21 @@ void WriteSauce(const Sauce& record, std::string& out)
     WriteText(record.Font, FontField.Size, '\0', out);
 }
 
-std::optional<SauceWidth> WidthOf(const Sauce& record)
+int SauceColumns(const Sauce& record)
 {
     if (record.DataType != SauceCharacterData || record.FileType > 2)
+        return 0;
+    return record.TInfo1 == 0 ? SauceWidth{}.Columns : record.TInfo1;
+}
+
+std::optional<SauceWidth> WidthOf(const Sauce& record)
+{
+    int columns = SauceColumns(record);
+    if (columns == 0)
         return std::nullopt;
-    if (record.TInfo1 == 0)
-        return SauceWidth{};
-    if (record.TInfo1 > WidestScreen)
+    if (columns > WidestScreen)
         return SauceWidth{WidestScreen, true};
-    return SauceWidth{record.TInfo1, false};
+    return SauceWidth{columns, false};
 }
 
 std::string SauceJson(const Sauce* record)

@@ -3,6 +3,7 @@
 #include "../streams/output_stream.hpp"
 
 #include <array>
+#include <cstdio>
 
 namespace at2ansi {
 
@@ -42,17 +43,25 @@ void WriteAtSignTextEnd(OutputStream& output, const ScreenFrame&, FormMemory& me
     WriteOutput(output, end.data(), FinishAtSignText(memory.Writer, end.data()));
 }
 
-const char* RawAnsiWarning(const AtSignWriter& writer)
+void TellWhatFellShort(AtSignWriter& writer, Cp437Decoder& utf8, void (*warn)(void*, const char*), void* context)
 {
-    return writer.RawSequences == 0 ? nullptr
-                                    : "the screen holds at-signs that read as codes where no plain at-sign text "
-                                      "shows them: raw ANSI colours break their reads";
-}
-
-const char* BlankedCtrlZWarning(const AtSignWriter& writer)
-{
-    return writer.BlankedCtrlZ == 0 ? nullptr
-                                    : "the screen shows the Ctrl-Z glyph where at-sign text cannot: written as a blank";
+    if (warn != nullptr && utf8.FirstUnmapped) {
+        const Cp437Decoder::Unmapped& unmapped = *utf8.FirstUnmapped;
+        char message[160];
+        std::snprintf(message, sizeof message,
+                      "U+%04X at line %llu, column %llu has no code page 437 form: written as '?', as is any other",
+                      static_cast<unsigned>(unmapped.Character), static_cast<unsigned long long>(unmapped.Line),
+                      static_cast<unsigned long long>(unmapped.Column));
+        warn(context, message);
+    }
+    if (warn != nullptr && writer.RawSequences > 0)
+        warn(context, "the screen holds at-signs that read as codes where no plain at-sign text shows them: raw "
+                      "ANSI colours break their reads");
+    if (warn != nullptr && writer.BlankedCtrlZ > 0)
+        warn(context, "the screen shows the Ctrl-Z glyph where at-sign text cannot: written as a blank");
+    utf8 = Cp437Decoder{};
+    writer.RawSequences = 0;
+    writer.BlankedCtrlZ = 0;
 }
 
 } // namespace at2ansi

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "../conversion/at_sign_writer.hpp"
+#include "../conversion/code_page.hpp"
 #include "form.hpp"
 #include "screen.hpp"
 
@@ -28,9 +29,9 @@ void PrepareAtSignText(const ScreenFrame& frame, FormMemory& memory);
 std::size_t WriteAtSignTextRow(const ScreenRow& row, const ScreenFrame& frame, FormMemory& memory, char* out);
 void WriteAtSignTextEnd(OutputStream& output, const ScreenFrame& frame, FormMemory& memory);
 
-// What the command says on standard error of a text so written, where its
-// writer had to: each message once, or null.
-const char* RawAnsiWarning(const AtSignWriter& writer);
-const char* BlankedCtrlZWarning(const AtSignWriter& writer);
+// What a text so written could not be given as asked, where its writer or
+// its reading back from UTF-8 had to make do: each message once, in a line
+// with no line break, to `warn`; the counts then start afresh.
+void TellWhatFellShort(AtSignWriter& writer, Cp437Decoder& utf8, void (*warn)(void*, const char*), void* context);
 
 } // namespace at2ansi

@@ -124,7 +124,10 @@ LayoutChoices ChoicesOf(const Options& options)
 
 Layout MakeLayout(const Options& options)
 {
-    return MakeLayout(ChoicesOf(options), options.Title != nullptr ? options.Title : "");
+    Layout layout = MakeLayout(ChoicesOf(options), options.Title != nullptr ? options.Title : "");
+    layout.Warn = options.Warn;
+    layout.WarnContext = options.WarnContext;
+    return layout;
 }
 
 void CopyLayout(Layout& to, const Layout& from)
@@ -232,6 +235,8 @@ void EndLayout(OutputStream& output, Layout& layout)
     }
     FinishScreen(layout.PcScreen);
     FormOf(layout.Form).WriteEnd(output, layout.Frame, layout.Memory);
+    if (layout.Form == FormName::AtSignText)
+        TellWhatFellShort(layout.Memory.Writer, layout.Utf8Input, layout.Warn, layout.WarnContext);
     layout.Started = false;
 }
 

@@ -36,6 +36,8 @@ struct Layout {
     std::vector<char> RowText;      // room for the longest row, made here where the output's block is smaller
     OutputStream* Output = nullptr; // where the rows go during a call
     Cp437Decoder Utf8Input;         // of ANSI text in UTF-8, for at-sign text under -u
+    void (*Warn)(void* context, const char* message) = nullptr; // told what a text's form fell short in
+    void* WarnContext = nullptr;
     bool Started = false;           // the form's start has been written
     std::uint64_t RowsWritten = 0;  // by the screen, since the layout was made
 };

@@ -85,7 +85,8 @@ ExtendedColour ReadExtendedColour(std::span<const std::uint16_t> form)
 {
     if (form.empty())
         return {0, -1};
-    // Another kind names no values that could be told apart from SGR's own.
+    // Any other kind shows nothing here: it goes with its 38 or 48, and
+    // what follows is read as itself.
     std::size_t values = form[0] == 5 ? 1 : form[0] == 2 ? 3 : 0;
     if (values == 0 || form.size() <= values)
         return {std::min(form.size(), values + 1), -1};

@@ -92,3 +92,33 @@ test('a record no DOS file or field can hold is refused', () => {
   assert.throws(() => convert('x', { sauce: true, author: 7 }), /^Error: at2ansi: the option 'author' must be a string/);
   assert.equal(readSauce('no record here'), null);
 });
+
+// The screen that a record shapes is the one the command lays out from a
+// file of that name.
+const shapings = [
+  [['--html'], { html: true }],
+  [['--html', '--title=Given \u2591'], { html: true, title: 'Given \u2591' }],
+  [['-w', '40'], { width: 40 }],
+  [['--html', '-w', '100', '--ice'], { html: true, width: 100, ice: true }],
+];
+const titled = Buffer.concat([text, Record({ title: 'Harbour', author: 'Nimbrel', width: 132, flags: 1 })]);
+const blank = Buffer.concat([text, Record({ title: '   ', author: 'Nimbrel', width: 2000 })]);
+for (const { name, bytes } of [...files, { name: 'a titled record', bytes: titled }, { name: 'a blank title', bytes: blank }]) {
+  for (const [flags, options] of shapings) {
+    test(`sauceScreen ${flags.join(' ')}: ${name}`, () => {
+      const expected = Native(bytes, flags, 'art.ans');
+      const shaped = { ...options, sauceScreen: true, untitled: 'art.ans' };
+      assert.deepEqual(Buffer.from(convert(bytes, shaped)), expected);
+      const converter = new Converter(shaped);
+      try {
+        converter.setInputSauce(bytes.subarray(Math.max(0, bytes.length - 200)));
+        const pieces = [converter.push(bytes.subarray(0, 1000))];
+        assert.throws(() => converter.setInputSauce(bytes), /^Error: at2ansi: /, 'after a piece');
+        pieces.push(converter.push(bytes.subarray(1000)), converter.finish());
+        assert.deepEqual(Buffer.concat(pieces), expected, 'in pieces');
+      } finally {
+        converter.free();
+      }
+    });
+  }
+}

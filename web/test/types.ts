@@ -17,6 +17,7 @@ const found: SauceRecord | null = readSauce(recorded);
 const width: number | undefined = found?.tinfo1;
 const comments: string[] | undefined = found?.comments;
 const given: boolean = new Converter({ sauce: true }).setInputSauce(recorded);
+const shaped: Uint8Array = convert(recorded, { html: true, sauceScreen: true, untitled: 'art.ans' });
 
 const file = new Blob([convert('@1F@hi')], { type: 'application/octet-stream' });
 const pieceFile = new Blob([converter.push('@1F@'), converter.finish()]);
