@@ -128,6 +128,11 @@ TEST(LaidOutForms, TheCInterfaceTakesTheFlagsAndAWidth)
     EXPECT_EQ(converter, nullptr);
     EXPECT_EQ(at2ansi_open(64u, 80, &converter), AT2ANSI_BAD_ARGUMENT);
     EXPECT_EQ(at2ansi_open(0, 80, nullptr), AT2ANSI_NULL_ARGUMENT);
+    // At-sign text is a DOS file, which a record may follow, whatever its input.
+    EXPECT_EQ(at2ansi_open(AT2ANSI_UTF8 | AT2ANSI_SAUCE, 0, &converter), AT2ANSI_BAD_ARGUMENT);
+    ASSERT_EQ(at2ansi_open(AT2ANSI_REVERSE | AT2ANSI_UTF8 | AT2ANSI_SAUCE, 0, &converter), AT2ANSI_OK);
+    at2ansi_free(converter);
+    converter = nullptr;
 
     std::string text = RandomScreen(7, 3000);
     for (unsigned flags : {AT2ANSI_UTF8 | AT2ANSI_VGA, AT2ANSI_ICE, AT2ANSI_HTML, AT2ANSI_HTML | AT2ANSI_ICE,

@@ -65,7 +65,8 @@ extern "C" {
  * flag set by the record or by AT2ANSI_ICE, and the font "IBM VGA" where it
  * names none; with the title, author and group given to at2ansi_set_title,
  * at2ansi_set_author and at2ansi_set_group. Not with AT2ANSI_UTF8,
- * AT2ANSI_VGA or AT2ANSI_HTML, whose output is no DOS file: at2ansi_open
+ * AT2ANSI_VGA or AT2ANSI_HTML, whose output is no DOS file (but with
+ * AT2ANSI_REVERSE, whose at-sign text is one whatever its input): at2ansi_open
  * refuses those with AT2ANSI_BAD_ARGUMENT. */
 #define AT2ANSI_SAUCE 16u
 /* The other way (the command's --reverse): the input is ANSI text, its

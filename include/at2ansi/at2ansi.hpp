@@ -85,7 +85,8 @@ struct Options {
     // record's; they are stored in code page 437, and a value longer than
     // its field (35, 20 and 20 characters) or with a character that code
     // page 437 lacks throws std::invalid_argument when the converter is
-    // made, as do Utf8, Vga and Html, whose output is no DOS file.
+    // made, as do Utf8, Vga and Html, whose output is no DOS file (but
+    // with Reverse, whose at-sign text is one whatever its input).
     bool AppendSauce = false;
     const char* Author = nullptr;
     const char* Group = nullptr;
