@@ -59,7 +59,8 @@ export interface Options {
    * text, the width (`width`'s, the input record's, or 80), the rows the
    * text fills at that width, the iCE flag (the record's, or `ice`), and the
    * font `IBM VGA` where it names none. Not with `utf8`, `vga` or `html`,
-   * whose output is no DOS file: those throw an `Error`.
+   * whose output is no DOS file (but with `reverse`, whose at-sign text is
+   * one whatever its input): those throw an `Error`.
    */
   sauce?: boolean;
   /**
