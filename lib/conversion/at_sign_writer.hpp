@@ -9,7 +9,7 @@
 // fewest colour codes, then the fewest bytes.
 #pragma once
 
-#include "../screen/screen.hpp"
+#include "cell.hpp"
 #include "format.hpp"
 
 #include <cstddef>

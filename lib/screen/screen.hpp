@@ -9,6 +9,7 @@
 #pragma once
 
 #include "../ansi/ansi_reader.hpp"
+#include "../conversion/cell.hpp"
 #include "../conversion/colour_sequence.hpp"
 
 #include <at2ansi/at2ansi.hpp>
@@ -28,20 +29,6 @@ inline constexpr int DefaultWidth = 80;
 
 // What a width that no screen has is refused with, in every interface alike.
 inline constexpr char WidthRange[] = "the width must be 1 to " AT2ANSI_STRINGIFY(AT2ANSI_WIDEST_SCREEN) " columns";
-
-struct Cell {
-    unsigned char Char;     // its code page 437 character
-    std::uint8_t Foreground; // 0 to 15
-    std::uint8_t Background; // 0 to 7
-    bool Blink;
-
-    friend bool operator==(const Cell&, const Cell&) = default;
-};
-
-static_assert(sizeof(Cell) == 4);
-
-// What a cell that nothing was written to shows.
-inline constexpr Cell BlankCell{' ', 7, 0, false};
 
 // A cell's colours as one word, its character left out, so that the
 // writers compare cells in one step.
