@@ -284,6 +284,11 @@ void PageStartPieces(std::string_view title, const PageCredits& credits, Put put
 
 } // namespace
 
+Cell PageCellShown(Cell cell, bool ice)
+{
+    return Shown(cell, ice);
+}
+
 void WritePageStart(OutputStream& output, std::string_view title, const PageCredits& credits)
 {
     PageStartPieces(title, credits, [&output](std::string_view piece) { Write(output, piece); });

@@ -58,6 +58,11 @@ constexpr std::size_t HtmlRowRoom(int width)
 // their background instead of blinking.
 std::size_t FormatHtmlRow(const Cell* cells, int width, bool ice, char* out);
 
+// A cell as the page shows it: a full block on a background of its own
+// colour, unless it blinks there. Its blink and background are left for
+// ShownWithIce.
+Cell PageCellShown(Cell cell, bool ice);
+
 // Everything after the last row.
 void WritePageEnd(OutputStream& output);
 
