@@ -252,12 +252,39 @@ struct Run {
     at2ansi::Options Options;
     int Width = 80;
     std::optional<Layout> Screen;
+    std::uint64_t ImageRows = 0; // counted before the image, whose start tag holds them
     RowCounter Rows;
     CountingSink Counter;
     TextState Text;
     at2ansi::Pipeline Pipeline;
     std::string Today;
 };
+
+// The source of the input's text: the file, up to its record where it has one.
+InputSource TextSource(Run& run, HostFile& inputFile)
+{
+    InputSource source = FileSource(inputFile);
+    if (!run.Record.Found)
+        return source;
+    run.TextLimit = {source, run.Record.TextSize};
+    return LimitedSource(run.TextLimit);
+}
+
+// An image's start tag holds its height: its rows are counted in a pass
+// over the text before the one that converts it, which reads the file from
+// its start again. False, said, on a failure.
+bool CountImageRows(Run& run, HostFile& inputFile, const CommandLine& line)
+{
+    bool narrowed = false;
+    int width = ScreenWidth(run.Record.Found ? &run.Record.Record : nullptr, line.Options, narrowed);
+    InputStream counted = SourceInput(TextSource(run, inputFile), run.InputBlock, FileBlockSize, run.Latch);
+    run.ImageRows = CountRows(counted, width);
+    int error = 0;
+    if (counted.Failure.Action == nullptr && !RewindFile(inputFile, error))
+        LatchFailure(run.Latch, counted.Failure, "read", error);
+    ReportFailure("input", inputFile, counted.Failure);
+    return counted.Failure.Action == nullptr;
+}
 
 // Opens the input and reads its first block. Where the run needs the
 // input's record, that is read from the file's end first, a pipe kept in a
@@ -271,19 +298,18 @@ bool StartInput(Run& run, HostFile& inputFile, const CommandLine& line)
         return false;
     }
     const SauceRequest& asked = line.Record;
-    bool recordNeeded = asked.Show || asked.Write || line.Options.Html;
+    bool recordNeeded = asked.Show || asked.Write || line.Options.Html || line.Options.Svg;
     if (recordNeeded && !HasReadableEnd(inputFile) && !KeepInputAsFile(inputFile, run.InputBlock)) {
         CloseHostFile(inputFile, error);
         return false;
     }
     bool recordWanted = recordNeeded || LaysOut(line.Options);
     bool endFailed = recordWanted && HasReadableEnd(inputFile) && !ReadRecordAtFileEnd(inputFile, run.Record, error);
-    InputSource source = FileSource(inputFile);
-    if (run.Record.Found) {
-        run.TextLimit = {source, run.Record.TextSize};
-        source = LimitedSource(run.TextLimit);
+    if (!endFailed && line.Options.Svg && !CountImageRows(run, inputFile, line)) {
+        CloseHostFile(inputFile, error);
+        return false;
     }
-    run.Input = SourceInput(source, run.InputBlock, FileBlockSize, run.Latch);
+    run.Input = SourceInput(TextSource(run, inputFile), run.InputBlock, FileBlockSize, run.Latch);
     if (endFailed)
         LatchFailure(*run.Input.Latch, run.Input.Failure, "read", error);
     if (!RefillInput(run.Input) && run.Input.Failure.Action != nullptr) {
@@ -305,15 +331,15 @@ void ShapeRun(Run& run, const CommandLine& line, const GivenFields& given)
     const Sauce* known = run.Record.Found ? &run.Record.Record : nullptr;
     bool narrowed = false;
     run.Width = ScreenWidth(known, run.Options, narrowed);
-    if (narrowed && (asked.Write || run.Options.Html))
+    if (narrowed && (asked.Write || run.Options.Html || run.Options.Svg))
         WarnOfNarrowing(*known);
     if (LaysOut(run.Options)) {
         std::string title = line.InputPath != nullptr ? FileName(line.InputPath) : "stdin";
         PageCredits credits;
         ShapeLayout(known, given, run.Width, run.Options, title, credits);
         run.Screen.emplace(MakeLayout(run.Options));
-        run.Screen->Credits = credits;
-        run.Text.Screen = &*run.Screen;
+        run.Screen->Frame.Credits = credits;
+        run.Screen->Frame.Rows = run.ImageRows;
     } else if (asked.Write) {
         // The rows of a text converted without a layout are counted as it is written.
         StartRowCounter(run.Rows, run.Width);
@@ -332,7 +358,7 @@ bool StartOutput(Run& run, HostFile& inputFile, HostFile& outputFile)
     bool outputOpened = OpenOutputFile(outputFile, error);
     std::size_t blockSize = outputOpened ? BlockSizeFor(outputFile) : FileBlockSize;
     run.Counter.Inner = FileSink(outputFile);
-    StartPipeline(run.Pipeline, run.Options, run.Text, Counted(run.Counter), {run.OutputBlock, blockSize},
+    StartPipeline(run.Pipeline, run.Options, run.Text, run.Screen ? &*run.Screen : nullptr, Counted(run.Counter), {run.OutputBlock, blockSize},
                   {run.Staging, StagingSize(blockSize)}, run.Latch);
     if (!outputOpened) {
         LatchFailure(run.Latch, run.Pipeline.Output.Failure, "open", error);

@@ -43,10 +43,17 @@ std::string_view Idle(bool given, const CommandLine& line, bool when = false, st
     return when ? why : std::string_view();
 }
 
-// The fields of a record or a page: neither is made without --sauce or --html.
+// A page and an image are in UTF-8 and in the VGA colours whatever is asked.
+std::string_view IdleWithScreenForm(bool given, const CommandLine& line)
+{
+    return Idle(given, line, line.Options.Html || line.Options.Svg, line.Options.Html ? "with --html" : "with --svg");
+}
+
+// The fields of a record, a page or an image: none is made without --sauce, --html or --svg.
 std::string_view IdleField(const std::optional<std::string_view>& field, const CommandLine& line)
 {
-    return Idle(field.has_value(), line, !line.Record.Write && !line.Options.Html, "without --sauce or --html");
+    return Idle(field.has_value(), line, !line.Record.Write && !line.Options.Html && !line.Options.Svg,
+                "without --sauce, --html or --svg");
 }
 
 constexpr OptionRow Rows[] = {
@@ -58,15 +65,14 @@ constexpr OptionRow Rows[] = {
          line.Options.Utf8 = true;
          return true;
      },
-     // A page is in UTF-8 and in the VGA colours whatever is asked.
-     [](const CommandLine& line) { return Idle(line.Options.Utf8, line, line.Options.Html, "with --html"); }},
+     [](const CommandLine& line) { return IdleWithScreenForm(line.Options.Utf8, line); }},
     {0, "vga", "", "the PC's own colours in 24-bit colour on any terminal theme, starting in light grey on black",
      "at2ansi -u --vga screen.txt",
      [](CommandLine& line, std::string_view) {
          line.Options.Vga = true;
          return true;
      },
-     [](const CommandLine& line) { return Idle(line.Options.Vga, line, line.Options.Html, "with --html"); }},
+     [](const CommandLine& line) { return IdleWithScreenForm(line.Options.Vga, line); }},
     {0, "html", "",
      "a web page of the screen as a PC showed it: self-contained HTML in UTF-8, real text in the VGA colours, "
      "80 columns unless -w says otherwise",
@@ -76,6 +82,15 @@ constexpr OptionRow Rows[] = {
          return true;
      },
      [](const CommandLine& line) { return Idle(line.Options.Html, line); }},
+    {0, "svg", "",
+     "an SVG image of the screen as --html lays it out, for places that show images but not pages: real text in "
+     "the VGA colours on the cells' grid, 8 by 16 units a cell",
+     "at2ansi --svg screen.txt screen.svg",
+     [](CommandLine& line, std::string_view) {
+         line.Options.Svg = true;
+         return true;
+     },
+     [](const CommandLine& line) { return Idle(line.Options.Svg, line); }},
     {'w', "width", "N",
      "the screen as a PC showed it, written row by row: each row with its colours and a line break, no cursor "
      "movement, so that it shows the same in a terminal, a pager and a file. N is the width of the screen that "
@@ -85,7 +100,7 @@ constexpr OptionRow Rows[] = {
      [](CommandLine& line, std::string_view value) { return TakeWidth(line, value); },
      [](const CommandLine& line) { return Idle(line.Options.Width != 0, line); }, WidthRange},
     {0, "ice", "",
-     "blinking text shown on a bright background instead, for --html, -w and --vga; with --sauce, the record's "
+     "blinking text shown on a bright background instead, for --html, --svg, -w and --vga; with --sauce, the record's "
      "iCE flag",
      "at2ansi --ice --html screen.txt screen.html",
      [](CommandLine& line, std::string_view) {
@@ -95,7 +110,7 @@ constexpr OptionRow Rows[] = {
      [](const CommandLine& line) {
          const Options& options = line.Options;
          bool idle = !LaysOut(options) && !options.Vga && !line.Record.Write;
-         return Idle(options.Ice, line, idle, "without --html, -w, --vga or --sauce");
+         return Idle(options.Ice, line, idle, "without --html, --svg, -w, --vga or --sauce");
      }},
     {'q', "quiet", "", "no clear and no title on the terminal", "at2ansi -q screen.txt screen.ans",
      [](CommandLine& line, std::string_view) {
@@ -114,7 +129,9 @@ constexpr OptionRow Rows[] = {
          return true;
      },
      [](const CommandLine& line) { return Idle(line.Record.Write, line); }},
-    {0, "title", "T", "the title of the SAUCE record that --sauce writes and of the --html page, 35 characters at most",
+    {0, "title", "T",
+     "the title of the SAUCE record that --sauce writes and of the --html page or --svg image, 35 characters at "
+     "most",
      "",
      [](CommandLine& line, std::string_view value) {
          line.Record.Title = value;
@@ -141,13 +158,13 @@ constexpr OptionRow Rows[] = {
 constexpr std::size_t HelpWidth = 79;
 
 // "-u, --utf8", "    --vga", "-w, --width=N".
-std::string Forms(const OptionRow& row)
+std::string Spellings(const OptionRow& row)
 {
-    std::string forms = row.Letter ? std::string{'-', row.Letter, ','} : std::string("   ");
-    forms.append(" --").append(row.Name);
+    std::string spelt = row.Letter ? std::string{'-', row.Letter, ','} : std::string("   ");
+    spelt.append(" --").append(row.Name);
     if (!row.Value.empty())
-        forms.append("=").append(row.Value);
-    return forms;
+        spelt.append("=").append(row.Value);
+    return spelt;
 }
 
 // Appends `words` as lines that start at column `indent`, the first of them
@@ -193,10 +210,10 @@ std::string OptionHelp(std::span<const OptionRow> table)
 {
     std::size_t indent = 0;
     for (const OptionRow& row : table)
-        indent = std::max(indent, Forms(row).size() + 4);
+        indent = std::max(indent, Spellings(row).size() + 4);
     std::string help;
     for (const OptionRow& row : table) {
-        help.append("  ").append(Forms(row));
+        help.append("  ").append(Spellings(row));
         AppendWrapped(help, row.Help, indent);
         if (!row.Example.empty())
             help.append(indent + 2, ' ').append(row.Example).push_back('\n');

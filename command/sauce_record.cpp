@@ -29,7 +29,11 @@ bool TakeSauceRequest(const CommandLine& line, GivenFields& fields, std::string&
     const SauceRequest& request = line.Record;
     const Options& options = line.Options;
     if (request.Write && !request.Show && !WritesDosFile(options)) {
-        complaint = "--sauce makes a DOS file, which the output of -u, --vga or --html is not";
+        complaint = "--sauce makes a DOS file, which the output of -u, --vga, --html or --svg is not";
+        return false;
+    }
+    if (options.Html && options.Svg) {
+        complaint = "--html and --svg do not go together: the screen is written as a page or as an image";
         return false;
     }
     return TakeField(request.Title, "title", SauceTitleSize, fields.Title, complaint) &&
@@ -40,7 +44,7 @@ bool TakeSauceRequest(const CommandLine& line, GivenFields& fields, std::string&
 void ShapeLayout(const Sauce* record, const GivenFields& given, int width, Options& options, std::string& title,
                  PageCredits& credits)
 {
-    if (options.Html)
+    if (options.Html || options.Svg)
         options.Width = static_cast<unsigned>(width);
     bool screen = IsCharacterScreen(record);
     if (screen && (record->Flags & SauceIceColours) != 0)

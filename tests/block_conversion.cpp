@@ -41,7 +41,7 @@ void ConvertThroughBlocksInto(std::string_view text, std::size_t blockSize, std:
     InputStream input = SourceInput({ReadPiece, &source}, block.data(), block.size(), latch);
     TextState state;
     Pipeline pipeline;
-    StartPipeline(pipeline, options, state, sink, outputBlock, staging, latch);
+    StartPipeline(pipeline, options, state, nullptr, sink, outputBlock, staging, latch);
     RunPipeline(pipeline, input);
     EndPipeline(pipeline);
     DrainPipeline(pipeline);

@@ -6,7 +6,7 @@
 #include "random_screen.hpp"
 
 #include "lib/api/buffer_sink.hpp"
-#include "lib/screen/html_page.hpp"
+#include "lib/screen/forms.hpp"
 #include "lib/streams/output_stream.hpp"
 
 #include <at2ansi/at2ansi.h>
@@ -214,28 +214,42 @@ std::size_t AppendTo(void* context, const char* data, std::size_t size, int&)
     return size;
 }
 
-TEST(PageFrame, ItsRoomIsWhatItsStartWrites)
+// Writes what `write` writes into a string, through a small block.
+template <typename Write>
+std::string Written(Write write)
 {
-    const PageCredits credits[] = {{}, {"An author (A group)", ""}, {"", "IBM VGA"}, {"&quot;", "&lt;"}};
-    for (std::string_view title : {"", "screen", "&lt;&amp;&quot;"}) {
-        for (const PageCredits& credit : credits) {
-            std::string page;
-            FailureLatch latch;
-            char block[64];
-            OutputStream output = SinkOutput({AppendTo, &page}, block, sizeof block, latch);
-            WritePageStart(output, title, credit);
-            DrainOutput(output);
-            EXPECT_EQ(PageStartRoom(title, credit), page.size()) << title << " " << credit.Author << " " << credit.Font;
-            EXPECT_NE(page.find(std::string("<title>") + std::string(title) + "</title>"), std::string::npos);
-        }
-    }
-    std::string end;
+    std::string text;
     FailureLatch latch;
     char block[64];
-    OutputStream output = SinkOutput({AppendTo, &end}, block, sizeof block, latch);
-    WritePageEnd(output);
+    OutputStream output = SinkOutput({AppendTo, &text}, block, sizeof block, latch);
+    write(output);
     DrainOutput(output);
-    EXPECT_EQ(PageEndRoom(), end.size());
+    return text;
+}
+
+TEST(FormFrames, TheirRoomIsWhatTheyWrite)
+{
+    const PageCredits credits[] = {{}, {"An author (A group)", ""}, {"", "IBM VGA"}, {"&quot;", "&lt;"}};
+    for (const Form& form : Forms) {
+        for (std::string_view title : {"", "screen", "&lt;&amp;&quot;"}) {
+            for (const PageCredits& credit : credits) {
+                ScreenFrame frame;
+                frame.Title = title;
+                frame.Credits = credit;
+                FormMemory memory;
+                form.Prepare(frame, memory);
+                std::string start = Written([&](OutputStream& output) { form.WriteStart(output, frame); });
+                std::string end = Written([&](OutputStream& output) { form.WriteEnd(output, frame, memory); });
+                EXPECT_EQ(form.StartRoom(frame), start.size()) << title << " " << credit.Author << " " << credit.Font;
+                EXPECT_GE(form.EndRoom(frame), end.size()) << title;
+            }
+        }
+    }
+    const Form& page = FormOf(FormName::HtmlPage);
+    ScreenFrame frame;
+    frame.Title = "&lt;&amp;&quot;";
+    std::string start = Written([&](OutputStream& output) { page.WriteStart(output, frame); });
+    EXPECT_NE(start.find("<title>&lt;&amp;&quot;</title>"), std::string::npos);
 }
 
 } // namespace

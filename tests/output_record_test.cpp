@@ -14,7 +14,7 @@ std::uint64_t RowsOf(std::string_view text, int width)
     static RowCounter counter;
     StartRowCounter(counter, width);
     for (char c : text)
-        PutByte(counter.Shown, static_cast<unsigned char>(c));
+        PutByte(counter.PcScreen, static_cast<unsigned char>(c));
     return CountedRows(counter);
 }
 

@@ -419,7 +419,9 @@ TEST(HtmlPage, TitleIsText)
     FailureLatch latch;
     char block[256];
     OutputStream output = SinkOutput({Append, &page}, block, sizeof block, latch);
-    WritePageStart(output, PageTitle("</title><script>&\x01\xff\xc3\xa9"));
+    ScreenFrame frame;
+    frame.Title = PageTitle("</title><script>&\x01\xff\xc3\xa9");
+    WritePageStart(output, frame);
     DrainOutput(output);
     EXPECT_NE(page.find("<title>&lt;/title&gt;&lt;script&gt;&amp;\uFFFD\uFFFD\u00e9</title>"), std::string::npos);
 }

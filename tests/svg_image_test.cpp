@@ -1,5 +1,7 @@
 // The SVG image's row writer and frame, on small rows whose whole text is
 // known, and on the widest rows a screen can hand it.
+#include "lib/screen/forms.hpp"
+#include "lib/screen/html_page.hpp"
 #include "lib/screen/svg_image.hpp"
 #include "lib/streams/output_stream.hpp"
 
@@ -118,44 +120,72 @@ std::size_t Append(void* context, const char* data, std::size_t size, int&)
     return size;
 }
 
-TEST(SvgImage, StartsWithTheScreensSizeAndTitleAndEndsTheImage)
+// The image of `rows` made through the table's row, as the layout makes it:
+// start, rows and end, each row in room of its own.
+std::string ImageOf(ScreenFrame frame, const std::vector<std::vector<Cell>>& rows)
+{
+    const Form& form = FormOf(FormName::SvgImage);
+    std::string image;
+    FailureLatch latch;
+    char block[64];
+    OutputStream output = SinkOutput({Append, &image}, block, sizeof block, latch);
+    FormMemory memory;
+    form.Prepare(frame, memory);
+    form.WriteStart(output, frame);
+    DrainOutput(output);
+    EXPECT_EQ(image.size(), form.StartRoom(frame));
+    std::uint64_t number = 0;
+    for (const std::vector<Cell>& cells : rows) {
+        std::string room(form.RowRoom(frame.Width), '\0');
+        const int written = static_cast<int>(cells.size());
+        WriteOutput(output, room.data(), form.WriteRow({cells.data(), frame.Width, written, number++}, frame, memory, room.data()));
+    }
+    DrainOutput(output);
+    const std::size_t beforeEnd = image.size();
+    const std::size_t endRoom = form.EndRoom(frame) + memory.HeldLength;
+    form.WriteEnd(output, frame, memory);
+    DrainOutput(output);
+    EXPECT_LE(image.size() - beforeEnd, endRoom);
+    return image;
+}
+
+TEST(SvgImage, StartsWithTheScreensSizeAndTitleWhetherItsRowsAreKnownFirstOrHeld)
 {
     struct Case {
-        SvgFrame Frame;
+        int Width;
+        std::vector<std::vector<Cell>> Rows;
         PageCredits Credits;
         const char* StartTag;
     };
-    const std::string title = PageTitle("</title><script>&\x01\xff\"x\"");
+    const std::vector<Cell> row = {Grey('&'), {'x', 1, 4, true}};
     const Case cases[] = {
-        {{80, 25, title, nullptr}, {},
+        {80, std::vector<std::vector<Cell>>(25, row), {},
          R"(<svg xmlns="http://www.w3.org/2000/svg" width="640" height="400" viewBox="0 0 640 400")"},
-        {{1, 1, "t", nullptr}, {},
+        {1, {{Grey('a')}}, {},
          R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="16" viewBox="0 0 8 16")"},
-        {{WidestScreen, 0, "t", nullptr}, {PageTitle("\"A\" & <B>"), PageTitle("IBM VGA")},
+        {WidestScreen, {}, {PageTitle("\"A\" & <B>"), PageTitle("IBM VGA")},
          R"(<svg xmlns="http://www.w3.org/2000/svg" width="8000" height="0" viewBox="0 0 8000 0")"},
     };
-    for (const Case& c : cases) {
-        SvgFrame frame = c.Frame;
-        frame.Credits = &c.Credits;
-        std::string image;
-        FailureLatch latch;
-        char block[64];
-        OutputStream output = SinkOutput({Append, &image}, block, sizeof block, latch);
-        WriteSvgStart(output, frame);
-        DrainOutput(output);
-        EXPECT_EQ(image.size(), SvgStartRoom(frame));
-        EXPECT_EQ(image.rfind(c.StartTag, 0), 0u) << image;
-        EXPECT_NE(image.find("<title>" + std::string(frame.Title) + "</title>\n"), std::string::npos);
-        std::string size = image.substr(std::string_view(c.StartTag).find(" width"), std::string_view(c.StartTag).find(" viewBox") - std::string_view(c.StartTag).find(" width"));
-        EXPECT_NE(image.find("<rect" + size + " fill=\"#000000\"/>\n"), std::string::npos) << "the screen's background";
-        if (!c.Credits.Author.empty()) {
-            EXPECT_NE(image.find(" data-author=\"&quot;A&quot; &amp; &lt;B&gt;\" data-font=\"IBM VGA\">"), std::string::npos);
-        }
-        WriteSvgEnd(output);
-        DrainOutput(output);
-        EXPECT_EQ(image.substr(image.size() - SvgEndRoom()), "</svg>\n");
-    }
+    const std::string title = PageTitle("</title><script>&\x01\xff\"x\"");
     EXPECT_EQ(title, "&lt;/title&gt;&lt;script&gt;&amp;\uFFFD\uFFFD&quot;x&quot;");
+    for (const Case& c : cases) {
+        ScreenFrame frame{c.Width, c.Rows.size(), title, c.Credits, {}};
+        const std::string image = ImageOf(frame, c.Rows);
+        EXPECT_EQ(image.rfind(c.StartTag, 0), 0u) << image;
+        EXPECT_NE(image.find("<title>" + title + "</title>\n"), std::string::npos);
+        const std::string_view tag = c.StartTag;
+        const std::string_view size = tag.substr(tag.find(" width"), tag.find(" viewBox") - tag.find(" width"));
+        EXPECT_NE(image.find("<rect" + std::string(size) + " fill=\"#000000\"/>\n"), std::string::npos)
+            << "the screen's background";
+        if (!c.Credits.Author.empty()) {
+            EXPECT_NE(image.find(" data-author=\"&quot;A&quot; &amp; &lt;B&gt;\" data-font=\"IBM VGA\">"),
+                      std::string::npos);
+        }
+        EXPECT_EQ(image.substr(image.size() - 7), "</svg>\n");
+        // Rows not known before the first are held, and the image is the same.
+        frame.Rows = 0;
+        EXPECT_EQ(ImageOf(frame, c.Rows), image);
+    }
 }
 
 } // namespace

@@ -96,6 +96,15 @@ struct Options {
     // or for one given later to Converter::SetInputSauce. It shapes the
     // record alone: its iCE flag, for one, does not set Ice.
     const Sauce* InputSauce = nullptr;
+    // The text laid out as Html lays it out, and written as an SVG image
+    // instead of a page, for places that show images but not pages: each
+    // cell 8 by 16 units, the backgrounds as rectangles, the text as real
+    // text in the VGA colours, blinking unless the reader asks for less
+    // motion, titled as a page is; not together with Html. Its start tag
+    // holds its height, the rows it will have: Convert plays the text twice,
+    // counting them first, and a Converter holds the image's rows until
+    // Finish, which writes it whole.
+    bool Svg = false;
 };
 
 namespace detail {

@@ -57,6 +57,8 @@ Options OptionsOfSize(const Options& options, std::size_t size)
     std::memcpy(static_cast<void*>(&known), &options, std::min(size, sizeof known));
     if (known.Width > WidestScreen)
         throw std::invalid_argument(WidthRange);
+    if (known.Html && known.Svg)
+        throw std::invalid_argument(OneScreenForm);
     return known;
 }
 

@@ -86,7 +86,7 @@ bool MissingBytes(const char* bytes, std::size_t size)
     return bytes == nullptr && size > 0;
 }
 
-constexpr unsigned KnownFlags = AT2ANSI_UTF8 | AT2ANSI_VGA | AT2ANSI_HTML | AT2ANSI_ICE | AT2ANSI_SAUCE;
+constexpr unsigned KnownFlags = AT2ANSI_UTF8 | AT2ANSI_VGA | AT2ANSI_HTML | AT2ANSI_ICE | AT2ANSI_SAUCE | AT2ANSI_SVG;
 
 constexpr at2ansi::Options OptionsOf(unsigned flags, unsigned width = 0)
 {
@@ -96,6 +96,7 @@ constexpr at2ansi::Options OptionsOf(unsigned flags, unsigned width = 0)
     options.Html = (flags & AT2ANSI_HTML) != 0;
     options.Ice = (flags & AT2ANSI_ICE) != 0;
     options.AppendSauce = (flags & AT2ANSI_SAUCE) != 0;
+    options.Svg = (flags & AT2ANSI_SVG) != 0;
     options.Width = width;
     return options;
 }
@@ -143,41 +144,34 @@ constexpr std::size_t Times(std::size_t a, std::size_t b)
     return b != 0 && a > SIZE_MAX / b ? SIZE_MAX : a * b;
 }
 
-// The most a row of `width` cells takes in the form.
-constexpr std::size_t RowRoom(at2ansi::LayoutForm form, int width)
-{
-    return form == at2ansi::LayoutForm::HtmlPage ? at2ansi::HtmlRowRoom(width) : at2ansi::TerminalRowRoom(width);
-}
-
 // What the bound counts for a row of `width` cells of which `written` were
 // written: every cell written at the most a row of one cell takes, which
 // opens and closes a run of colours, the others, blanks, a byte each, and
 // the row's end at that most again.
-constexpr std::size_t RowBound(at2ansi::LayoutForm form, std::size_t width, std::size_t written)
+constexpr std::size_t RowBound(const at2ansi::Form& form, std::size_t width, std::size_t written)
 {
-    std::size_t perCell = RowRoom(form, 1);
+    std::size_t perCell = form.RowRoom(1);
     return Plus(Plus(width, perCell), Times(written, perCell));
 }
 
 // Every form's largest row, its every cell written, lies within the bound.
 constexpr bool EveryRowWithinTheBound()
 {
-    for (at2ansi::LayoutForm form : {at2ansi::LayoutForm::TerminalRows, at2ansi::LayoutForm::HtmlPage})
+    for (const at2ansi::Form& form : at2ansi::Forms)
         for (int width = 1; width <= at2ansi::WidestScreen; ++width)
-            if (RowRoom(form, width) > RowBound(form, static_cast<std::size_t>(width), static_cast<std::size_t>(width)))
+            if (form.RowRoom(width) > RowBound(form, static_cast<std::size_t>(width), static_cast<std::size_t>(width)))
                 return false;
     return true;
 }
 static_assert(EveryRowWithinTheBound());
 
-// What is still to come of the layout's frame: a page's start, until it
-// has been written, with its title and credits, and its end.
+// What is still to come of the form's frame: its start, until it has been
+// written, and its end, with the rows that the form holds until then.
 std::size_t FrameRoom(const at2ansi::Layout& layout)
 {
-    if (layout.Choices.Form != at2ansi::LayoutForm::HtmlPage)
-        return at2ansi::TerminalFrameRoom;
-    std::size_t start = layout.Started ? 0 : at2ansi::PageStartRoom(layout.Title, layout.Credits);
-    return Plus(start, at2ansi::PageEndRoom());
+    const at2ansi::Form& form = at2ansi::FormOf(layout.Form);
+    std::size_t start = layout.Started ? 0 : form.StartRoom(layout.Frame);
+    return Plus(Plus(start, form.EndRoom(layout.Frame)), layout.Memory.HeldLength);
 }
 
 // The most that laying out a piece of `size` bytes and then finishing can
@@ -192,17 +186,17 @@ std::size_t FrameRoom(const at2ansi::Layout& layout)
 // around them all.
 std::size_t LayoutBound(const at2ansi::Layout& layout, std::size_t size)
 {
-    const at2ansi::LayoutForm form = layout.Choices.Form;
-    const int width = layout.Choices.Width;
+    const at2ansi::Form& form = at2ansi::FormOf(layout.Form);
+    const int width = layout.Frame.Width;
     const std::size_t columns = static_cast<std::size_t>(width);
     std::size_t piece = 0;
     if (size > 0) {
         std::size_t rows = Plus(Times(3, size), at2ansi::WindowRows);
         std::size_t cells = Plus(Plus(size, at2ansi::MostHeldBack), at2ansi::WindowRows * columns);
-        piece = Plus(Times(rows, RowBound(form, columns, 0)), Times(cells, RowRoom(form, 1)));
+        piece = Plus(Times(rows, RowBound(form, columns, 0)), Times(cells, form.RowRoom(1)));
     }
-    std::size_t finishing = Times(at2ansi::WindowRows + at2ansi::MostHeldBack, RowRoom(form, width));
-    std::size_t blankRows = static_cast<std::size_t>(std::min<std::uint64_t>(layout.Shown.BlankRowsAbove, SIZE_MAX));
+    std::size_t finishing = Times(at2ansi::WindowRows + at2ansi::MostHeldBack, form.RowRoom(width));
+    std::size_t blankRows = static_cast<std::size_t>(std::min<std::uint64_t>(layout.PcScreen.BlankRowsAbove, SIZE_MAX));
     std::size_t held = Times(blankRows, RowBound(form, columns, 0));
     return Plus(Plus(Plus(piece, finishing), held), FrameRoom(layout));
 }
@@ -219,8 +213,8 @@ constexpr std::size_t MostBytesPerFourCharacters(const at2ansi::Options& options
 // itself, before any record.
 std::size_t TextBound(const at2ansi_converter* converter, size_t size)
 {
-    if (const at2ansi::Layout* layout = converter->Progress.Text.Screen)
-        return LayoutBound(*layout, size);
+    if (converter->Progress.Way == at2ansi::Way::Layout)
+        return LayoutBound(*converter->Progress.Screen, size);
     std::size_t perFour = MostBytesPerFourCharacters(converter->Options);
     // Finishing converts the characters held back, at most one code, and
     // ends the text; the start may come with either.
@@ -314,7 +308,7 @@ int at2ansi_open(unsigned flags, unsigned width, at2ansi_converter** converter)
     if (!converter)
         return AT2ANSI_NULL_ARGUMENT;
     *converter = nullptr;
-    if ((flags & ~KnownFlags) != 0)
+    if ((flags & ~KnownFlags) != 0 || (flags & (AT2ANSI_HTML | AT2ANSI_SVG)) == (AT2ANSI_HTML | AT2ANSI_SVG))
         return AT2ANSI_BAD_ARGUMENT;
     if (width > at2ansi::WidestScreen)
         return AT2ANSI_BAD_WIDTH;

@@ -9,14 +9,12 @@
 namespace at2ansi {
 
 struct InputStream;
-struct Layout;
 struct OutputStream;
 
 // How far a text has got, across the pieces it may come in.
 struct TextState {
     bool Started = false;   // its first character has been converted
     bool ColourSet = false; // it has set a colour
-    Layout* Screen = nullptr; // the screen it is laid out on, where the options ask for one
 };
 
 // Converts until the input's end test is true, then flushes what is left,

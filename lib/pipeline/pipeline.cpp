@@ -16,14 +16,14 @@ enum class Piece { Middle, Last };
 // the options ask. Returns how much of the text was used: less than all
 // when it stopped at a Ctrl-Z or, in a piece with more to come, at a code
 // that the next piece may finish.
-std::size_t ConvertInMemory(std::string_view text, Piece piece, const Options& options, TextState& state,
+std::size_t ConvertInMemory(std::string_view text, Piece piece, const Options& options, Progress& state,
                             OutputSink sink)
 {
     char block[MemoryBlockSize];
     char staging[StagingSize(MemoryBlockSize)];
     FailureLatch latch;
     Pipeline pipeline;
-    StartPipeline(pipeline, options, state, sink, block, staging, latch);
+    StartPipeline(pipeline, options, state.Text, state.Screen, sink, block, staging, latch);
     InputStream input = piece == Piece::Middle ? PieceInput(text.data(), text.size(), latch)
                                                : MemoryInput(text.data(), text.size(), latch);
     RunPipeline(pipeline, input);
@@ -38,9 +38,9 @@ std::size_t ConvertInMemory(std::string_view text, Piece piece, const Options& o
 Progress WorkingCopy(const Progress& progress)
 {
     Progress next = progress;
-    if (next.Text.Screen != nullptr) {
-        CopyLayout(*next.Spare, *next.Text.Screen);
-        std::swap(next.Spare, next.Text.Screen);
+    if (next.Way == Way::Layout) {
+        CopyLayout(*next.Spare, *next.Screen);
+        std::swap(next.Spare, next.Screen);
     }
     return next;
 }
@@ -57,31 +57,41 @@ void KeepRest(Progress& next, std::string_view rest)
 
 } // namespace
 
-void StartPipeline(Pipeline& pipeline, const Options& options, TextState& text, OutputSink sink,
+void StartPipeline(Pipeline& pipeline, const Options& options, TextState& text, Layout* layout, OutputSink sink,
                    std::span<char> block, std::span<char> staging, FailureLatch& latch)
 {
     pipeline.Options = options;
+    pipeline.Way = WayOf(options);
     pipeline.Text = &text;
+    pipeline.Layout = layout;
     pipeline.Utf8 = {sink, staging};
-    // A laid-out screen's writers write each character in its final form.
-    OutputSink destination = options.Utf8 && text.Screen == nullptr ? Utf8Sink(pipeline.Utf8) : sink;
+    // A laid-out screen's forms write each character in its final form.
+    OutputSink destination = options.Utf8 && pipeline.Way == Way::Conversion ? Utf8Sink(pipeline.Utf8) : sink;
     pipeline.Output = SinkOutput(destination, block.data(), block.size(), latch);
 }
 
 void RunPipeline(Pipeline& pipeline, InputStream& input)
 {
-    if (pipeline.Text->Screen != nullptr)
-        LayOutStream(input, pipeline.Output, *pipeline.Text->Screen);
-    else
+    switch (pipeline.Way) {
+    case Way::Conversion:
         ConvertStream(input, pipeline.Output, pipeline.Options, *pipeline.Text);
+        break;
+    case Way::Layout:
+        LayOutStream(input, pipeline.Output, *pipeline.Layout);
+        break;
+    }
 }
 
 void EndPipeline(Pipeline& pipeline)
 {
-    if (pipeline.Text->Screen != nullptr)
-        EndLayout(pipeline.Output, *pipeline.Text->Screen);
-    else
+    switch (pipeline.Way) {
+    case Way::Conversion:
         EndText(pipeline.Output, pipeline.Options, *pipeline.Text);
+        break;
+    case Way::Layout:
+        EndLayout(pipeline.Output, *pipeline.Layout);
+        break;
+    }
 }
 
 bool DrainPipeline(Pipeline& pipeline)
@@ -101,7 +111,7 @@ void ConvertPiece(Progress& progress, const Options& options, std::string_view p
         std::size_t held = next.HeldLength;
         std::string_view(next.Held, held).copy(joined, held);
         std::string_view start(joined, held + piece.copy(joined + held, LongestCode));
-        std::size_t used = ConvertInMemory(start, Piece::Middle, options, next.Text, sink);
+        std::size_t used = ConvertInMemory(start, Piece::Middle, options, next, sink);
         if (used < held || (used < start.size() && start[used] == CtrlZ)) {
             // The piece was too short to finish the code, or the text has ended.
             KeepRest(next, start.substr(used));
@@ -110,7 +120,7 @@ void ConvertPiece(Progress& progress, const Options& options, std::string_view p
         }
         piece.remove_prefix(used - held);
     }
-    std::size_t used = ConvertInMemory(piece, Piece::Middle, options, next.Text, sink);
+    std::size_t used = ConvertInMemory(piece, Piece::Middle, options, next, sink);
     KeepRest(next, piece.substr(used));
     progress = next;
 }
@@ -119,25 +129,33 @@ void FinishPieces(Progress& progress, const Options& options, OutputSink sink)
 {
     // After a Ctrl-Z nothing is held, and only the text's end is written.
     Progress next = WorkingCopy(progress);
-    ConvertInMemory({next.Held, next.HeldLength}, Piece::Last, options, next.Text, sink);
+    ConvertInMemory({next.Held, next.HeldLength}, Piece::Last, options, next, sink);
     progress = Progress{};
     // The layout's end has made its screen ready for a new text.
-    progress.Text.Screen = next.Text.Screen;
+    progress.Way = next.Way;
+    progress.Screen = next.Screen;
     progress.Spare = next.Spare;
 }
 
 void UseLayouts(Progress& progress, LayoutPair* layouts)
 {
-    progress.Text.Screen = layouts != nullptr ? &layouts->First : nullptr;
+    progress.Way = layouts != nullptr ? Way::Layout : Way::Conversion;
+    progress.Screen = layouts != nullptr ? &layouts->First : nullptr;
     progress.Spare = layouts != nullptr ? &layouts->Second : nullptr;
 }
 
 void ConvertWhole(std::string_view text, const Options& options, OutputSink sink)
 {
-    TextState state;
+    Progress state;
     std::optional<Layout> layout;
-    if (LaysOut(options)) {
+    if (WayOf(options) == Way::Layout) {
         layout.emplace(MakeLayout(options));
+        if (WantsRowsFirst(layout->Form)) {
+            FailureLatch latch;
+            InputStream counted = MemoryInput(text.data(), text.size(), latch);
+            layout->Frame.Rows = CountRows(counted, layout->Frame.Width);
+        }
+        state.Way = Way::Layout;
         state.Screen = &*layout;
     }
     ConvertInMemory(text, Piece::Last, options, state, sink);

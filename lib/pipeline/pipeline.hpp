@@ -27,9 +27,20 @@ constexpr std::size_t StagingSize(std::size_t blockSize)
     return blockSize + StoreSlack;
 }
 
+// The two ways a text can take: converted as it comes, or laid out on a
+// screen and written in one of its forms.
+enum class Way : std::uint8_t { Conversion, Layout };
+
+constexpr Way WayOf(const Options& options)
+{
+    return LaysOut(options) ? Way::Layout : Way::Conversion;
+}
+
 struct Pipeline {
     at2ansi::Options Options;
-    TextState* Text = nullptr;
+    at2ansi::Way Way = Way::Conversion;
+    TextState* Text = nullptr;  // how far the text has been converted
+    at2ansi::Layout* Layout = nullptr; // where it is laid out, on that way
     Utf8Stage Utf8;
     OutputStream Output;
 };
@@ -37,8 +48,9 @@ struct Pipeline {
 // Wires `pipeline` in place (it must not move afterwards) to convert into
 // `block` and hand the result to `sink`, through the UTF-8 stage in
 // `staging` where the options ask for it. `text` says how far the text has
-// got, and is kept up to date.
-void StartPipeline(Pipeline& pipeline, const Options& options, TextState& text, OutputSink sink,
+// got, and `layout` where it is laid out, when the options lay it out (null
+// when they do not); both are kept up to date.
+void StartPipeline(Pipeline& pipeline, const Options& options, TextState& text, Layout* layout, OutputSink sink,
                    std::span<char> block, std::span<char> staging, FailureLatch& latch);
 
 // Converts until the text's end test is true.
@@ -57,7 +69,9 @@ struct Progress {
     std::size_t HeldLength = 0;
     bool Ended = false;      // a Ctrl-Z has ended the text: further pieces are ignored
     TextState Text;
-    Layout* Spare = nullptr; // where the options lay the text out: the copy each piece works on
+    at2ansi::Way Way = Way::Conversion;
+    Layout* Screen = nullptr; // where the options lay the text out
+    Layout* Spare = nullptr;  // and the copy of it that each piece works on
 };
 
 // Lays the pieces out on `layouts`, which outlive the progress; null for none.

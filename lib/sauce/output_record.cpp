@@ -30,7 +30,7 @@ std::size_t CountWhatIsWritten(void* context, const char* data, std::size_t size
     std::size_t written = counter.Inner.Write(counter.Inner.Context, data, size, error);
     counter.Count += written;
     if (counter.Rows != nullptr)
-        Play(counter.Rows->Shown, data, written);
+        Play(counter.Rows->PcScreen, data, written);
     return written;
 }
 
@@ -79,19 +79,19 @@ int ScreenWidth(const Sauce* record, const Options& options, bool& narrowed)
 void StartRowCounter(RowCounter& counter, int width)
 {
     counter.Rows = 0;
-    counter.Shown = MakeScreen(width, {CountRow, &counter});
+    counter.PcScreen = MakeScreen(width, {CountRow, &counter});
 }
 
 void CopyRowCounter(RowCounter& to, const RowCounter& from)
 {
-    to.Shown = from.Shown;
-    to.Shown.Rows.Context = &to;
+    to.PcScreen = from.PcScreen;
+    to.PcScreen.Rows.Context = &to;
     to.Rows = from.Rows;
 }
 
 std::uint64_t CountedRows(RowCounter& counter)
 {
-    FinishScreen(counter.Shown);
+    FinishScreen(counter.PcScreen);
     return std::exchange(counter.Rows, 0);
 }
 

@@ -32,10 +32,10 @@ TextFault TakeSauceText(std::string_view utf8, std::size_t room, std::optional<s
 std::string TextComplaint(std::string_view name, TextFault fault, std::size_t room);
 
 // Whether the options write a DOS file, which a record may follow: the
-// output of Utf8, Vga and Html is not one.
+// output of Utf8, Vga, Html and Svg is not one.
 constexpr bool WritesDosFile(const Options& options)
 {
-    return !options.Utf8 && !options.Vga && !options.Html;
+    return !options.Utf8 && !options.Vga && !options.Html && !options.Svg;
 }
 
 // Whether `record` describes a character screen, whose lines, flags and
@@ -51,7 +51,7 @@ int ScreenWidth(const Sauce* record, const Options& options, bool& narrowed);
 // rows it fills: the lines of a record written after a text converted
 // without a layout. Its memory is taken when it starts.
 struct RowCounter {
-    Screen Shown;
+    Screen PcScreen;
     std::uint64_t Rows = 0;
 };
 

@@ -31,8 +31,8 @@ void StartCounting(RecordEnding& ending, const Progress& progress, const Options
         return;
     bool narrowed = false;
     ending.Width = ScreenWidth(ending.HasInput ? &ending.Input : nullptr, options, narrowed);
-    if (progress.Text.Screen != nullptr)
-        ending.RowsBefore = progress.Text.Screen->RowsWritten;
+    if (progress.Way == Way::Layout)
+        ending.RowsBefore = progress.Screen->RowsWritten;
     else
         for (RowCounter& counter : ending.Counters)
             StartRowCounter(counter, ending.Width);
@@ -100,7 +100,7 @@ std::string EndingComplaint(EndingFault fault, RecordText text)
     std::string name = std::string("the SAUCE record's ") + field.Name;
     switch (fault) {
     case EndingFault::NoDosFile:
-        return "a SAUCE record ends a DOS file, which the output of Utf8, Vga or Html is not";
+        return "a SAUCE record ends a DOS file, which the output of Utf8, Vga, Html or Svg is not";
     case EndingFault::TooLong:
         return TextComplaint(name, TextFault::TooLong, field.Room);
     case EndingFault::NotCp437:
@@ -166,7 +166,7 @@ void FinishRecordedText(Progress& progress, const Options& options, RecordEnding
     FinishPieces(progress, options, Counted(counted));
     try {
         std::uint64_t rows = counted.Rows != nullptr ? CountedRows(*counted.Rows)
-                                                     : progress.Text.Screen->RowsWritten - ending->RowsBefore;
+                                                     : progress.Screen->RowsWritten - ending->RowsBefore;
         WriteRecord(*ending, options, {ending->Size + counted.Count, ending->Width, rows, options.Ice}, sink);
     } catch (...) {
         // The layout finished on a copy of its screen: the one before is as it was.

@@ -6,9 +6,11 @@
 #include "glyphs.hpp"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace at2ansi {
 
@@ -262,11 +264,12 @@ Cell Shown(Cell cell, bool ice)
 // Hands `put` the page's start, piece by piece, for writing it and for
 // measuring it alike.
 template <typename Put>
-void PageStartPieces(std::string_view title, const PageCredits& credits, Put put)
+void PageStartPieces(const ScreenFrame& frame, Put put)
 {
     put(PageHead);
-    put(title);
+    put(frame.Title);
     put("</title>\n");
+    const PageCredits& credits = frame.Credits;
     if (!credits.Author.empty()) {
         put("<meta name=\"author\" content=\"");
         put(credits.Author);
@@ -282,28 +285,40 @@ void PageStartPieces(std::string_view title, const PageCredits& credits, Put put
     put(">");
 }
 
+// Blanks in a stretch at least this long are copied from the page's row of
+// blanks rather than made one by one: finding them costs a look at every
+// so many cells, in rows at least twice as long.
+constexpr int BlankStretch = 64;
+
+// Whether a cell is BlankCell, in one compare of its word.
+bool IsBlank(const Cell& cell)
+{
+    return std::bit_cast<std::uint32_t>(cell) == std::bit_cast<std::uint32_t>(BlankCell);
+}
+
+// Where the blanks from `column` on end, `limit` at most: eight cells at a
+// time, as four words of two, while all of them are blank.
+int BlanksEnd(const Cell* cells, int column, int limit)
+{
+    constexpr std::uint64_t Pair = std::bit_cast<std::uint32_t>(BlankCell) * std::uint64_t{0x0000'0001'0000'0001};
+    auto differ = [cells](int at) {
+        std::uint64_t word;
+        std::memcpy(&word, cells + at, sizeof word);
+        return word ^ Pair;
+    };
+    for (; column + 8 <= limit; column += 8)
+        if ((differ(column) | differ(column + 2) | differ(column + 4) | differ(column + 6)) != 0)
+            break;
+    while (column < limit && IsBlank(cells[column]))
+        ++column;
+    return column;
+}
+
 } // namespace
 
 Cell PageCellShown(Cell cell, bool ice)
 {
     return Shown(cell, ice);
-}
-
-void WritePageStart(OutputStream& output, std::string_view title, const PageCredits& credits)
-{
-    PageStartPieces(title, credits, [&output](std::string_view piece) { Write(output, piece); });
-}
-
-std::size_t PageStartRoom(std::string_view title, const PageCredits& credits)
-{
-    std::size_t room = 0;
-    PageStartPieces(title, credits, [&room](std::string_view piece) { room += piece.size(); });
-    return room;
-}
-
-std::size_t PageEndRoom()
-{
-    return PageEnd.size();
 }
 
 std::size_t FormatHtmlRow(const Cell* cells, int width, bool ice, char* out)
@@ -336,7 +351,63 @@ std::size_t FormatHtmlRow(const Cell* cells, int width, bool ice, char* out)
     return static_cast<std::size_t>(out - start);
 }
 
-void WritePageEnd(OutputStream& output)
+std::size_t PageStartRoom(const ScreenFrame& frame)
+{
+    std::size_t room = 0;
+    PageStartPieces(frame, [&room](std::string_view piece) { room += piece.size(); });
+    return room;
+}
+
+std::size_t PageEndRoom(const ScreenFrame&)
+{
+    return PageEnd.size();
+}
+
+void PreparePage(const ScreenFrame& frame, FormMemory& memory)
+{
+    const std::vector<Cell> blanks(static_cast<std::size_t>(frame.Width), BlankCell);
+    memory.BlankRow.resize(HtmlRowRoom(frame.Width));
+    memory.BlankRow.resize(FormatHtmlRow(blanks.data(), frame.Width, frame.Style.Ice, memory.BlankRow.data()));
+}
+
+void WritePageStart(OutputStream& output, const ScreenFrame& frame)
+{
+    PageStartPieces(frame, [&output](std::string_view piece) { Write(output, piece); });
+}
+
+std::size_t WritePageRow(const ScreenRow& row, const ScreenFrame& frame, FormMemory& memory, char* text)
+{
+    const Cell* cells = row.Cells;
+    const int width = row.Width;
+    const int written = row.Written;
+    const bool ice = frame.Style.Ice;
+    const std::vector<char>& blankRow = memory.BlankRow;
+    const std::size_t perCell = (blankRow.size() - 1) / static_cast<std::size_t>(width);
+    char* out = text;
+    int from = 0; // the first cell not yet made
+    const int lookEnd = written >= 2 * BlankStretch ? written : 0;
+    for (int look = BlankStretch - 1; look < lookEnd; look += BlankStretch) {
+        if (!IsBlank(cells[look]))
+            continue;
+        int begin = look;
+        while (begin > from && IsBlank(cells[begin - 1]))
+            --begin;
+        int end = BlanksEnd(cells, look + 1, written);
+        if (end - begin < BlankStretch)
+            continue;
+        out += FormatHtmlRow(cells + from, begin - from, ice, out) - 1; // but its line feed
+        std::memcpy(out, blankRow.data(), perCell * static_cast<std::size_t>(end - begin));
+        out += perCell * static_cast<std::size_t>(end - begin);
+        from = end;
+        look = end - 1; // the next look lies past the stretch, as far on as ever
+    }
+    out += FormatHtmlRow(cells + from, written - from, ice, out) - 1;
+    std::size_t end = perCell * static_cast<std::size_t>(width - written) + 1;
+    std::memcpy(out, blankRow.data() + blankRow.size() - end, end);
+    return static_cast<std::size_t>(out + end - text);
+}
+
+void WritePageEnd(OutputStream& output, const ScreenFrame&, FormMemory&)
 {
     Write(output, PageEnd);
 }

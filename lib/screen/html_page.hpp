@@ -4,6 +4,7 @@
 // reaches the page as text, never as markup.
 #pragma once
 
+#include "form.hpp"
 #include "screen.hpp"
 
 #include <cstddef>
@@ -30,23 +31,6 @@ bool IsBlankTitle(std::string_view title);
 // title where `name` is blank.
 std::string PageTitleOf(std::string_view name);
 
-// What a page says of its screen beside the title, made by PageTitle; empty
-// for none: its author, as <meta name="author">, and its font, as the
-// data-font attribute of the screen's <pre>.
-struct PageCredits {
-    std::string Author;
-    std::string Font;
-};
-
-// Everything before the first row, with `title`, made by PageTitle, as the
-// page's title.
-void WritePageStart(OutputStream& output, std::string_view title, const PageCredits& credits = {});
-
-// What WritePageStart writes with this title and these credits, and what
-// WritePageEnd writes: the page's frame, which the rows come within.
-std::size_t PageStartRoom(std::string_view title, const PageCredits& credits);
-std::size_t PageEndRoom();
-
 // The most a row of `width` cells may take.
 constexpr std::size_t HtmlRowRoom(int width)
 {
@@ -63,7 +47,18 @@ std::size_t FormatHtmlRow(const Cell* cells, int width, bool ice, char* out);
 // ShownWithIce.
 Cell PageCellShown(Cell cell, bool ice);
 
-// Everything after the last row.
-void WritePageEnd(OutputStream& output);
+// The page as a form of the table. Its start is everything before the first
+// row, with the frame's title as the page's, its author as
+// <meta name="author"> and its font as the data-font attribute of the
+// screen's <pre>; its end everything after the last row. A row is made as
+// FormatHtmlRow makes it, but for its blank cells: the page's row of blanks,
+// made by PreparePage, is copied for those at its end and for long
+// stretches between.
+std::size_t PageStartRoom(const ScreenFrame& frame);
+std::size_t PageEndRoom(const ScreenFrame& frame);
+void PreparePage(const ScreenFrame& frame, FormMemory& memory);
+void WritePageStart(OutputStream& output, const ScreenFrame& frame);
+std::size_t WritePageRow(const ScreenRow& row, const ScreenFrame& frame, FormMemory& memory, char* out);
+void WritePageEnd(OutputStream& output, const ScreenFrame& frame, FormMemory& memory);
 
 } // namespace at2ansi

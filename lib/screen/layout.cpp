@@ -4,110 +4,38 @@
 #include "../conversion/text_end.hpp"
 #include "../streams/input_stream.hpp"
 #include "../streams/output_stream.hpp"
-#include "html_page.hpp"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 
 namespace at2ansi {
 
 namespace {
 
-// Blanks in a stretch at least this long are copied from the page's row of
-// blanks rather than made one by one: finding them costs a look at every
-// so many cells, in rows at least twice as long.
-constexpr int BlankStretch = 64;
-
-// Whether a cell is BlankCell, in one compare of its word.
-bool IsBlank(const Cell& cell)
-{
-    return std::bit_cast<std::uint32_t>(cell) == std::bit_cast<std::uint32_t>(BlankCell);
-}
-
-// Where the blanks from `column` on end, `limit` at most: eight cells at a
-// time, as four words of two, while all of them are blank.
-int BlanksEnd(const Cell* cells, int column, int limit)
-{
-    constexpr std::uint64_t Pair = std::bit_cast<std::uint32_t>(BlankCell) * std::uint64_t{0x0000'0001'0000'0001};
-    auto differ = [cells](int at) {
-        std::uint64_t word;
-        std::memcpy(&word, cells + at, sizeof word);
-        return word ^ Pair;
-    };
-    for (; column + 8 <= limit; column += 8)
-        if ((differ(column) | differ(column + 2) | differ(column + 4) | differ(column + 6)) != 0)
-            break;
-    while (column < limit && IsBlank(cells[column]))
-        ++column;
-    return column;
-}
-
-// Makes a page's row at `text`, its stretches of blanks, the one after the
-// cells written with them, copied whole; returns its length. A run of
-// blanks makes no markup, so that a row cut before and after one is the
-// same as a row made whole.
-std::size_t FormatPageRow(const Layout& layout, const Cell* cells, int width, int written, char* text)
-{
-    const bool ice = layout.Choices.Style.Ice;
-    const std::size_t perCell = (layout.BlankRow.size() - 1) / static_cast<std::size_t>(width);
-    char* out = text;
-    int from = 0; // the first cell not yet made
-    const int lookEnd = written >= 2 * BlankStretch ? written : 0;
-    for (int look = BlankStretch - 1; look < lookEnd; look += BlankStretch) {
-        if (!IsBlank(cells[look]))
-            continue;
-        int begin = look;
-        while (begin > from && IsBlank(cells[begin - 1]))
-            --begin;
-        int end = BlanksEnd(cells, look + 1, written);
-        if (end - begin < BlankStretch)
-            continue;
-        out += FormatHtmlRow(cells + from, begin - from, ice, out) - 1; // but its line feed
-        std::memcpy(out, layout.BlankRow.data(), perCell * static_cast<std::size_t>(end - begin));
-        out += perCell * static_cast<std::size_t>(end - begin);
-        from = end;
-        look = end - 1; // the next look lies past the stretch, as far on as ever
-    }
-    out += FormatHtmlRow(cells + from, written - from, ice, out) - 1;
-    std::size_t end = perCell * static_cast<std::size_t>(width - written) + 1;
-    std::memcpy(out, layout.BlankRow.data() + layout.BlankRow.size() - end, end);
-    return static_cast<std::size_t>(out + end - text);
-}
-
-// Makes a row at `text` in the form the layout writes; returns its length.
-// Only the cells written are looked at: rows for terminals leave out
-// trailing blanks, and a page's row ends as its row of blanks does.
-std::size_t FormatRow(const Layout& layout, const Cell* cells, int width, int written, char* text)
-{
-    const LayoutChoices& choices = layout.Choices;
-    return choices.Form == LayoutForm::TerminalRows ? FormatTerminalRow(cells, width, written, choices.Style, text)
-                                                    : FormatPageRow(layout, cells, width, written, text);
-}
-
-// A row is made straight in the output's block where the block can hold the
-// longest row, and otherwise in the layout's own room first.
+// A row is made in the layout's form straight in the output's block where
+// the block can hold the longest row, and otherwise in the layout's own
+// room first.
 void WriteRow(void* context, const Cell* cells, int width, int written)
 {
     auto& layout = *static_cast<Layout*>(context);
-    ++layout.RowsWritten;
+    const ScreenRow row{cells, width, written, layout.RowsWritten++};
+    auto format = FormOf(layout.Form).WriteRow;
     OutputStream& output = *layout.Output;
     if (OutputBlockSize(output) >= layout.RowText.size()) {
         std::span<char> room = ReserveOutput(output, layout.RowText.size());
         if (!room.empty())
-            CommitOutput(output, FormatRow(layout, cells, width, written, room.data()));
+            CommitOutput(output, format(row, layout.Frame, layout.Memory, room.data()));
         return;
     }
-    WriteOutput(output, layout.RowText.data(), FormatRow(layout, cells, width, written, layout.RowText.data()));
+    WriteOutput(output, layout.RowText.data(), format(row, layout.Frame, layout.Memory, layout.RowText.data()));
 }
 
-// Points the screen's rows at this call's output, and starts a page.
+// Points the screen's rows at this call's output, and starts the form.
 void Attach(Layout& layout, OutputStream& output)
 {
     layout.Output = &output;
-    layout.Shown.Rows = {WriteRow, &layout};
-    if (!layout.Started && layout.Choices.Form == LayoutForm::HtmlPage)
-        WritePageStart(output, layout.Title, layout.Credits);
+    layout.PcScreen.Rows = {WriteRow, &layout};
+    if (!layout.Started)
+        FormOf(layout.Form).WriteStart(output, layout.Frame);
     layout.Started = true;
 }
 
@@ -171,15 +99,14 @@ void LayOutRun(InputStream& input, Screen& screen)
 Layout MakeLayout(const LayoutChoices& choices, std::string_view title)
 {
     Layout layout;
-    layout.Choices = choices;
-    layout.Title = PageTitleOf(title);
-    layout.Shown = MakeScreen(choices.Width, {});
-    layout.RowText.resize(std::max(HtmlRowRoom(choices.Width), TerminalRowRoom(choices.Width)));
-    if (choices.Form == LayoutForm::HtmlPage) {
-        const std::vector<Cell> blanks(static_cast<std::size_t>(choices.Width), BlankCell);
-        layout.BlankRow.resize(HtmlRowRoom(choices.Width));
-        layout.BlankRow.resize(FormatHtmlRow(blanks.data(), choices.Width, choices.Style.Ice, layout.BlankRow.data()));
-    }
+    layout.Form = choices.Form;
+    layout.Frame.Width = choices.Width;
+    layout.Frame.Title = PageTitleOf(title);
+    layout.Frame.Style = choices.Style;
+    const Form& form = FormOf(choices.Form);
+    form.Prepare(layout.Frame, layout.Memory);
+    layout.PcScreen = MakeScreen(choices.Width, {});
+    layout.RowText.resize(form.RowRoom(choices.Width));
     return layout;
 }
 
@@ -188,7 +115,7 @@ Layout MakeLayout(const LayoutChoices& choices, std::string_view title)
 LayoutChoices ChoicesOf(const Options& options)
 {
     LayoutChoices choices;
-    choices.Form = options.Html ? LayoutForm::HtmlPage : LayoutForm::TerminalRows;
+    choices.Form = options.Html ? FormName::HtmlPage : options.Svg ? FormName::SvgImage : FormName::TerminalRows;
     choices.Width = options.Width == 0 ? DefaultWidth : static_cast<int>(options.Width); // the front ends refuse wider
     choices.Style = {options.Utf8, options.Vga, options.Ice};
     return choices;
@@ -201,8 +128,10 @@ Layout MakeLayout(const Options& options)
 
 void CopyLayout(Layout& to, const Layout& from)
 {
-    // The row's text is made afresh for each row: only the screen carries over.
-    to.Shown = from.Shown;
+    // The row's text is made afresh for each row: only the screen and the
+    // form's memory carry over.
+    to.PcScreen = from.PcScreen;
+    to.Memory = from.Memory;
     to.Started = from.Started;
     to.RowsWritten = from.RowsWritten;
 }
@@ -216,8 +145,8 @@ std::unique_ptr<LayoutPair> MakeLayoutPair(const Options& options)
 
 void TitleLayouts(LayoutPair& pair, std::string_view title)
 {
-    pair.First.Title = PageTitleOf(title);
-    pair.Second.Title = pair.First.Title;
+    pair.First.Frame.Title = PageTitleOf(title);
+    pair.Second.Frame.Title = pair.First.Frame.Title;
 }
 
 void PlayStream(InputStream& input, OutputStream& output, Screen& screen)
@@ -242,15 +171,28 @@ void PlayStream(InputStream& input, OutputStream& output, Screen& screen)
 void LayOutStream(InputStream& input, OutputStream& output, Layout& layout)
 {
     Attach(layout, output);
-    PlayStream(input, output, layout.Shown);
+    PlayStream(input, output, layout.PcScreen);
+}
+
+std::uint64_t CountRows(InputStream& input, int width)
+{
+    std::uint64_t rows = 0;
+    Screen screen = MakeScreen(width, {[](void* context, const Cell*, int, int) { ++*static_cast<std::uint64_t*>(context); },
+                                       &rows});
+    // Nothing is written: the output is there for the flushes before a read that may wait.
+    char none[1];
+    OutputStream output = SinkOutput({[](void*, const char*, std::size_t size, int&) { return size; }, nullptr}, none,
+                                     sizeof none, *input.Latch);
+    PlayStream(input, output, screen);
+    FinishScreen(screen);
+    return rows;
 }
 
 void EndLayout(OutputStream& output, Layout& layout)
 {
     Attach(layout, output);
-    FinishScreen(layout.Shown);
-    if (layout.Choices.Form == LayoutForm::HtmlPage)
-        WritePageEnd(output);
+    FinishScreen(layout.PcScreen);
+    FormOf(layout.Form).WriteEnd(output, layout.Frame, layout.Memory);
     layout.Started = false;
 }
 

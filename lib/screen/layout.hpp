@@ -3,9 +3,8 @@
 // every other byte is played on it as the converted text would be.
 #pragma once
 
-#include "html_page.hpp"
+#include "forms.hpp"
 #include "screen.hpp"
-#include "terminal_rows.hpp"
 
 #include <at2ansi/at2ansi.hpp>
 
@@ -20,10 +19,8 @@ namespace at2ansi {
 struct InputStream;
 struct OutputStream;
 
-enum class LayoutForm : std::uint8_t { TerminalRows, HtmlPage };
-
 struct LayoutChoices {
-    LayoutForm Form = LayoutForm::TerminalRows;
+    FormName Form = FormName::TerminalRows;
     int Width = DefaultWidth; // 1 to WidestScreen
     RowStyle Style;           // of terminal rows; a page takes its Ice alone
 };
@@ -31,22 +28,24 @@ struct LayoutChoices {
 // What a text laid out in pieces keeps between them. Its memory is taken
 // when it is made, and no more.
 struct Layout {
-    LayoutChoices Choices;
-    std::string Title;          // of a page, as its markup
-    PageCredits Credits;        // of a page
-    Screen Shown;
-    std::vector<char> RowText;  // room for the longest row, made here where the output's block is smaller
-    std::vector<char> BlankRow; // a page's row of blanks, whose end stands for the blank cells at a row's end
+    FormName Form = FormName::TerminalRows;
+    ScreenFrame Frame;
+    FormMemory Memory;
+    Screen PcScreen;
+    std::vector<char> RowText;      // room for the longest row, made here where the output's block is smaller
     OutputStream* Output = nullptr; // where the rows go during a call
-    bool Started = false;           // a page's start has been written
+    bool Started = false;           // the form's start has been written
     std::uint64_t RowsWritten = 0;  // by the screen, since the layout was made
 };
 
 // Whether the options ask for the text to be laid out.
 constexpr bool LaysOut(const Options& options)
 {
-    return options.Html || options.Width > 0;
+    return options.Html || options.Svg || options.Width > 0;
 }
+
+// What options that ask for both a page and an image are refused with.
+inline constexpr char OneScreenForm[] = "a screen is written as a page (Html) or as an image (Svg), not both";
 
 // The layout they ask for.
 LayoutChoices ChoicesOf(const Options& options);
@@ -79,7 +78,21 @@ void PlayStream(InputStream& input, OutputStream& output, Screen& screen);
 // to `output` at once.
 void LayOutStream(InputStream& input, OutputStream& output, Layout& layout);
 
-// Writes the screen's last rows, and for a page its end. The layout is then
+// Whether a form's start must know the rows the screen will hold: a caller
+// that can read its text twice counts them first, with CountRows, and tells
+// them to the layout's frame before the first piece; the form holds its
+// rows until its end otherwise.
+constexpr bool WantsRowsFirst(FormName form)
+{
+    return form == FormName::SvgImage;
+}
+
+// The rows that laying the input out `width` columns wide writes, played
+// until its end test is true on a screen that writes none: for a form whose
+// start must know them.
+std::uint64_t CountRows(InputStream& input, int width);
+
+// Writes the screen's last rows, and the form's end. The layout is then
 // ready for a new text.
 void EndLayout(OutputStream& output, Layout& layout);
 

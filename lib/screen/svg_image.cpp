@@ -3,9 +3,13 @@
 #include "../conversion/colours.hpp"
 #include "../streams/output_stream.hpp"
 #include "glyphs.hpp"
+#include "html_page.hpp"
 
 #include <array>
 #include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
 
 namespace at2ansi {
 
@@ -91,13 +95,13 @@ void Write(OutputStream& output, std::string_view text)
     WriteOutput(output, text.data(), text.size());
 }
 
-// Hands `put` the image's start, piece by piece, for writing it and for
-// measuring it alike.
+// Hands `put` the image's start, `rows` high, piece by piece, for writing
+// it and for measuring it alike.
 template <typename Put>
-void ImageStartPieces(const SvgFrame& frame, Put put)
+void ImageStartPieces(const ScreenFrame& frame, std::uint64_t rows, Put put)
 {
     const Decimal width = DecimalOf(static_cast<std::uint64_t>(frame.Width) * SvgCellWidth);
-    const Decimal height = DecimalOf(frame.Rows * SvgCellHeight);
+    const Decimal height = DecimalOf(rows * SvgCellHeight);
     auto size = [&] {
         put(" width=\"");
         put(width.View());
@@ -116,16 +120,14 @@ void ImageStartPieces(const SvgFrame& frame, Put put)
     put("\" font-size=\"");
     put(FontSize);
     put("\" xml:space=\"preserve\"");
-    const PageCredits none;
-    const PageCredits& credits = frame.Credits != nullptr ? *frame.Credits : none;
-    if (!credits.Author.empty()) {
+    if (!frame.Credits.Author.empty()) {
         put(" data-author=\"");
-        put(credits.Author);
+        put(frame.Credits.Author);
         put("\"");
     }
-    if (!credits.Font.empty()) {
+    if (!frame.Credits.Font.empty()) {
         put(" data-font=\"");
-        put(credits.Font);
+        put(frame.Credits.Font);
         put("\"");
     }
     put(">\n<title>");
@@ -138,6 +140,28 @@ void ImageStartPieces(const SvgFrame& frame, Put put)
     put(ColourText(ScreenBackground));
     put("\"/>\n");
 }
+
+std::size_t ImageStartRoom(const ScreenFrame& frame, std::uint64_t rows)
+{
+    std::size_t room = 0;
+    ImageStartPieces(frame, rows, [&room](std::string_view piece) { room += piece.size(); });
+    return room;
+}
+
+void WriteImageStart(OutputStream& output, const ScreenFrame& frame, std::uint64_t rows)
+{
+    ImageStartPieces(frame, rows, [&output](std::string_view piece) { Write(output, piece); });
+}
+
+// Whether the image's rows are held until its end, their number unknown
+// before the first.
+bool HoldsRows(const ScreenFrame& frame)
+{
+    return frame.Rows == 0;
+}
+
+// The most rows whose tops can be named, which held rows may come to.
+constexpr std::uint64_t MostRows = std::numeric_limits<std::uint64_t>::max() / SvgCellHeight;
 
 // A cell as the image draws it: its background and blink as they show,
 // and its character, or a space where nothing of it shows. A full block
@@ -212,28 +236,6 @@ char* PutTexts(const Cell* cells, int written, std::string_view y, char* out)
 
 } // namespace
 
-void WriteSvgStart(OutputStream& output, const SvgFrame& frame)
-{
-    ImageStartPieces(frame, [&output](std::string_view piece) { Write(output, piece); });
-}
-
-std::size_t SvgStartRoom(const SvgFrame& frame)
-{
-    std::size_t room = 0;
-    ImageStartPieces(frame, [&room](std::string_view piece) { room += piece.size(); });
-    return room;
-}
-
-void WriteSvgEnd(OutputStream& output)
-{
-    Write(output, ImageEnd);
-}
-
-std::size_t SvgEndRoom()
-{
-    return ImageEnd.size();
-}
-
 std::size_t FormatSvgRow(const Cell* cells, int written, std::uint64_t number, bool ice, char* out)
 {
     std::array<Cell, WidestScreen> drawn;
@@ -246,6 +248,52 @@ std::size_t FormatSvgRow(const Cell* cells, int written, std::uint64_t number, b
     char* baselineEnd = PutText(PutText(baseline, DecimalOf(top + BaselineUnits).View()), BaselineFraction);
     out = PutTexts(drawn.data(), written, {baseline, static_cast<std::size_t>(baselineEnd - baseline)}, out);
     return static_cast<std::size_t>(out - start);
+}
+
+std::size_t SvgStartRoom(const ScreenFrame& frame)
+{
+    return HoldsRows(frame) ? 0 : ImageStartRoom(frame, frame.Rows);
+}
+
+std::size_t SvgEndRoom(const ScreenFrame& frame)
+{
+    return (HoldsRows(frame) ? ImageStartRoom(frame, MostRows) : 0) + ImageEnd.size();
+}
+
+void PrepareSvg(const ScreenFrame&, FormMemory& memory)
+{
+    // Made whether or not the rows are known yet, as the frame may be told
+    // them after this.
+    memory.Held = std::make_shared<std::string>();
+}
+
+void WriteSvgStart(OutputStream& output, const ScreenFrame& frame)
+{
+    if (!HoldsRows(frame))
+        WriteImageStart(output, frame, frame.Rows);
+}
+
+std::size_t WriteSvgRow(const ScreenRow& row, const ScreenFrame& frame, FormMemory& memory, char* out)
+{
+    std::size_t length = FormatSvgRow(row.Cells, row.Written, memory.RowsMade++, frame.Style.Ice, out);
+    if (!HoldsRows(frame))
+        return length;
+    // What a copy of the layout held beyond this memory's own is dropped.
+    memory.Held->resize(memory.HeldLength);
+    memory.Held->append(out, length);
+    memory.HeldLength += length;
+    return 0;
+}
+
+void WriteSvgEnd(OutputStream& output, const ScreenFrame& frame, FormMemory& memory)
+{
+    if (HoldsRows(frame)) {
+        WriteImageStart(output, frame, memory.RowsMade);
+        WriteOutput(output, memory.Held->data(), memory.HeldLength);
+    }
+    Write(output, ImageEnd);
+    memory.RowsMade = 0;
+    memory.HeldLength = 0;
 }
 
 } // namespace at2ansi

@@ -5,12 +5,11 @@
 // as text, never as markup.
 #pragma once
 
-#include "html_page.hpp"
+#include "form.hpp"
 #include "screen.hpp"
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 namespace at2ansi {
 
@@ -19,23 +18,6 @@ struct OutputStream;
 // A cell's size in the image's user units.
 inline constexpr int SvgCellWidth = 8;
 inline constexpr int SvgCellHeight = 16;
-
-// What an image says of its screen before the first row: its size, which
-// the start tag must hold, and its title and credits, made by PageTitle.
-struct SvgFrame {
-    int Width = DefaultWidth; // cells a row
-    std::uint64_t Rows = 0;   // rows the image holds
-    std::string_view Title;
-    const PageCredits* Credits = nullptr;
-};
-
-// Everything before the first row, and what it takes.
-void WriteSvgStart(OutputStream& output, const SvgFrame& frame);
-std::size_t SvgStartRoom(const SvgFrame& frame);
-
-// Everything after the last row, and what it takes.
-void WriteSvgEnd(OutputStream& output);
-std::size_t SvgEndRoom();
 
 // The most a row of `width` cells may take: each cell a rectangle and a
 // run of text of its own, at the largest coordinates a row can have.
@@ -50,5 +32,18 @@ constexpr std::size_t SvgRowRoom(int width)
 // nothing. Under `ice`, blinking cells show on the bright form of their
 // background instead of blinking.
 std::size_t FormatSvgRow(const Cell* cells, int written, std::uint64_t number, bool ice, char* out);
+
+// The image as a form of the table. Its start tag holds the image's size,
+// and so the frame's Rows: where those are known before the first row, each
+// row is written as it comes. Where they are not (Rows is 0), the rows are
+// held in the form's memory, and the start, the rows and the end are all
+// written at the end. Its title is the frame's, and the frame's author and
+// font are the data-author and data-font attributes of the image.
+std::size_t SvgStartRoom(const ScreenFrame& frame);
+std::size_t SvgEndRoom(const ScreenFrame& frame);
+void PrepareSvg(const ScreenFrame& frame, FormMemory& memory);
+void WriteSvgStart(OutputStream& output, const ScreenFrame& frame);
+std::size_t WriteSvgRow(const ScreenRow& row, const ScreenFrame& frame, FormMemory& memory, char* out);
+void WriteSvgEnd(OutputStream& output, const ScreenFrame& frame, FormMemory& memory);
 
 } // namespace at2ansi

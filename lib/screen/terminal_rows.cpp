@@ -129,4 +129,9 @@ std::size_t FormatTerminalRow(const Cell* cells, int width, int written, RowStyl
     return static_cast<std::size_t>(out + 2 - start);
 }
 
+std::size_t WriteTerminalRow(const ScreenRow& row, const ScreenFrame& frame, FormMemory&, char* out)
+{
+    return FormatTerminalRow(row.Cells, row.Width, row.Written, frame.Style, out);
+}
+
 } // namespace at2ansi

@@ -4,17 +4,12 @@
 // a pager and in a file.
 #pragma once
 
+#include "form.hpp"
 #include "screen.hpp"
 
 #include <cstddef>
 
 namespace at2ansi {
-
-struct RowStyle {
-    bool Utf8 = false; // characters in UTF-8, with the PC's glyphs for the control characters
-    bool Vga = false;  // colours in 24-bit from the VGA palette, light grey on black named too, every cell written
-    bool Ice = false;  // blinking cells shown on the bright form of their background
-};
 
 // The most a row of `width` cells may take.
 constexpr std::size_t TerminalRowRoom(int width)
@@ -22,13 +17,14 @@ constexpr std::size_t TerminalRowRoom(int width)
     return static_cast<std::size_t>(width) * 56 + 16;
 }
 
-// Rows for terminals have no frame: nothing comes before the first row or
-// after the last.
-inline constexpr std::size_t TerminalFrameRoom = 0;
-
 // Writes a row at `out`, which has TerminalRowRoom(width) bytes; returns its
 // length. The cells from `written` on are blanks. Trailing blank cells on
 // black are left out, but under Vga.
 std::size_t FormatTerminalRow(const Cell* cells, int width, int written, RowStyle style, char* out);
+
+// The same as the form of the table writes it, in the frame's style. Rows
+// for terminals have no frame: nothing comes before the first or after the
+// last.
+std::size_t WriteTerminalRow(const ScreenRow& row, const ScreenFrame& frame, FormMemory& memory, char* out);
 
 } // namespace at2ansi
