@@ -79,10 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool ordinary = !std::memchr(data, '@', size) && !std::memchr(data, 26, size);
     if (ordinary && at2ansi::Convert(text) != text)
         std::abort();
-    // The screen laid out, as a page or as rows of 1 to 200 columns: in
-    // pieces as whole.
+    // The screen laid out, as a page, an image or rows of 1 to 200 columns:
+    // in pieces as whole.
     at2ansi::Options laidOut{.Utf8 = (size & 1) != 0, .Vga = (size & 2) != 0, .Html = (size & 4) != 0,
-                             .Ice = (size & 8) != 0, .Width = static_cast<unsigned>(1 + size % 200)};
+                             .Ice = (size & 8) != 0, .Width = static_cast<unsigned>(1 + size % 200),
+                             .Svg = (size & 20) == 16};
     if (ConvertThroughStream(text, laidOut) != at2ansi::Convert(text, laidOut))
         std::abort();
     return 0;

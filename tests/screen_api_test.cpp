@@ -35,6 +35,9 @@ const Form Forms[] = {
     {"RowsIce", {.Ice = true, .Width = 40}},
     {"Page", {.Html = true}},
     {"PageIceWide", {.Html = true, .Ice = true, .Width = 132}},
+    // Held until Finish in pieces, counted first whole.
+    {"Image", {.Svg = true}},
+    {"ImageIceNarrow", {.Ice = true, .Width = 7, .Svg = true}},
 };
 
 TEST(LaidOutForms, PiecesOfEverySizeGiveTheSameBytes)
@@ -82,6 +85,28 @@ TEST(LaidOutForms, AConverterServesTheNextTextAfterFinishing)
     converter.ConvertPiece("two", second);
     converter.Finish(second);
     EXPECT_EQ(second, Convert("two", {.Html = true, .Title = "t"}));
+    // An image's rows and their count start again with the next text.
+    Converter image({.Svg = true});
+    std::string tall, short_;
+    image.ConvertPiece("one\r\ntwo\r\nthree", tall);
+    image.Finish(tall);
+    image.ConvertPiece("four", short_);
+    image.Finish(short_);
+    EXPECT_EQ(short_, Convert("four", {.Svg = true}));
+    EXPECT_NE(short_.find(" height=\"16\" "), std::string::npos) << short_;
+}
+
+// A page and an image are two forms of one screen: asking for both is refused.
+TEST(LaidOutForms, EveryInterfaceRefusesBothAPageAndAnImage)
+{
+    const Options both{.Html = true, .Svg = true};
+    EXPECT_THROW(Convert("x", both), std::invalid_argument);
+    EXPECT_THROW(Converter{both}, std::invalid_argument);
+    at2ansi_converter* converter = nullptr;
+    EXPECT_EQ(at2ansi_open(AT2ANSI_HTML | AT2ANSI_SVG, 80, &converter), AT2ANSI_BAD_ARGUMENT);
+    EXPECT_EQ(converter, nullptr);
+    EXPECT_EQ(at2ansi_new(AT2ANSI_HTML | AT2ANSI_SVG), nullptr);
+    EXPECT_EQ(at2ansi_open(AT2ANSI_SVG | AT2ANSI_SAUCE, 80, &converter), AT2ANSI_BAD_ARGUMENT);
 }
 
 int CollectC(void* context, const char* data, std::size_t size)
@@ -128,12 +153,14 @@ TEST(LaidOutForms, TheCInterfaceTakesTheFlagsAndAWidth)
     EXPECT_EQ(at2ansi_open(0, 80, nullptr), AT2ANSI_NULL_ARGUMENT);
 
     std::string text = RandomScreen(7, 3000);
-    for (unsigned flags : {AT2ANSI_UTF8 | AT2ANSI_VGA, AT2ANSI_ICE, AT2ANSI_HTML, AT2ANSI_HTML | AT2ANSI_ICE}) {
+    for (unsigned flags : {AT2ANSI_UTF8 | AT2ANSI_VGA, AT2ANSI_ICE, AT2ANSI_HTML, AT2ANSI_HTML | AT2ANSI_ICE, AT2ANSI_SVG,
+                           AT2ANSI_SVG | AT2ANSI_ICE}) {
         for (unsigned width : {0u, 1u, 80u, 1000u}) {
-            if (width == 0 && (flags & AT2ANSI_HTML) == 0)
+            if (width == 0 && (flags & (AT2ANSI_HTML | AT2ANSI_SVG)) == 0)
                 continue;
             Options options{.Utf8 = (flags & AT2ANSI_UTF8) != 0, .Vga = (flags & AT2ANSI_VGA) != 0,
-                            .Html = (flags & AT2ANSI_HTML) != 0, .Ice = (flags & AT2ANSI_ICE) != 0, .Width = width};
+                            .Html = (flags & AT2ANSI_HTML) != 0, .Ice = (flags & AT2ANSI_ICE) != 0, .Width = width,
+                            .Svg = (flags & AT2ANSI_SVG) != 0};
             ASSERT_EQ(at2ansi_open(flags, width, &converter), AT2ANSI_OK);
             std::string viaSink;
             ASSERT_EQ(at2ansi_convert(converter, text.data(), text.size(), CollectC, &viaSink), AT2ANSI_OK);
