@@ -69,6 +69,7 @@ const OptionFlags = {
   html: 4, // AT2ANSI_HTML
   ice: 8, // AT2ANSI_ICE
   sauce: 16, // AT2ANSI_SAUCE
+  svg: 32, // AT2ANSI_SVG
 };
 
 const TextOptions = {
