@@ -39,31 +39,31 @@ TEST(SvgRows, DrawEachRunOfOneBackgroundAsOneRectangleAndEachRunOfTextAsOneSpan)
     };
     const Case cases[] = {
         {"grey on black needs no rectangle", {Grey('h'), Grey('i')}, 0, false,
-         R"(<text y="12.75"><tspan x="0" textLength="16" fill="#aaaaaa">hi</tspan></text>)"
+         R"(<text y="12.75"><tspan x="0" textLength="16" lengthAdjust="spacingAndGlyphs" fill="#aaaaaa">hi</tspan></text>)"
          "\n"},
         {"a blank row draws nothing", {Grey(' '), Grey(0), {' ', 12, 0, true}}, 5, false, ""},
         {"one background run, two foregrounds, at row 2",
          {{'a', 15, 1, false}, {'b', 15, 1, false}, {'c', 4, 1, false}, Grey('d')}, 2, false,
          R"(<rect x="0" y="32" width="24" height="16" fill="#0000aa"/>)"
          "\n"
-         R"(<text y="44.75"><tspan x="0" textLength="16" fill="#ffffff">ab</tspan>)"
-         R"(<tspan x="16" textLength="8" fill="#aa0000">c</tspan><tspan x="24" textLength="8" fill="#aaaaaa">d</tspan></text>)"
+         R"(<text y="44.75"><tspan x="0" textLength="16" lengthAdjust="spacingAndGlyphs" fill="#ffffff">ab</tspan>)"
+         R"(<tspan x="16" textLength="8" lengthAdjust="spacingAndGlyphs" fill="#aa0000">c</tspan><tspan x="24" textLength="8" lengthAdjust="spacingAndGlyphs" fill="#aaaaaa">d</tspan></text>)"
          "\n"},
         {"blanks of any colour join a run, and leading and trailing ones are left out",
          {Grey(' '), {'a', 2, 0, false}, {' ', 9, 3, false}, {'b', 2, 3, false}, {' ', 5, 0, false}}, 0, false,
          R"(<rect x="16" y="0" width="16" height="16" fill="#00aaaa"/>)"
          "\n"
-         R"(<text y="12.75"><tspan x="8" textLength="24" fill="#00aa00">a b</tspan></text>)"
+         R"(<text y="12.75"><tspan x="8" textLength="24" lengthAdjust="spacingAndGlyphs" fill="#00aa00">a b</tspan></text>)"
          "\n"},
         {"blinking text blinks", {{'x', 14, 4, true}}, 0, false,
          R"(<rect x="0" y="0" width="8" height="16" fill="#aa0000"/>)"
          "\n"
-         R"(<text y="12.75"><tspan x="0" textLength="8" fill="#ffff55" class="k">x</tspan></text>)"
+         R"(<text y="12.75"><tspan x="0" textLength="8" lengthAdjust="spacingAndGlyphs" fill="#ffff55" class="k">x</tspan></text>)"
          "\n"},
         {"under iCE it shows steady on the bright background", {{'x', 14, 4, true}}, 0, true,
          R"(<rect x="0" y="0" width="8" height="16" fill="#ff5555"/>)"
          "\n"
-         R"(<text y="12.75"><tspan x="0" textLength="8" fill="#ffff55">x</tspan></text>)"
+         R"(<text y="12.75"><tspan x="0" textLength="8" lengthAdjust="spacingAndGlyphs" fill="#ffff55">x</tspan></text>)"
          "\n"},
         {"full blocks and text in its background's colour are background alone",
          {{0xDB, 1, 0, false}, {0xDB, 1, 0, false}, {'q', 2, 2, false}, {0xDB, 0, 3, false}}, 0, false,
@@ -74,7 +74,7 @@ TEST(SvgRows, DrawEachRunOfOneBackgroundAsOneRectangleAndEachRunOfTextAsOneSpan)
         {"a blinking block keeps its background to blink on", {{0xDB, 4, 2, true}}, 0, false,
          R"(<rect x="0" y="0" width="8" height="16" fill="#00aa00"/>)"
          "\n"
-         "<text y=\"12.75\"><tspan x=\"0\" textLength=\"8\" fill=\"#aa0000\" class=\"k\">\u2588</tspan></text>\n"},
+         "<text y=\"12.75\"><tspan x=\"0\" textLength=\"8\" lengthAdjust=\"spacingAndGlyphs\" fill=\"#aa0000\" class=\"k\">\u2588</tspan></text>\n"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SvgRow(c.Cells, c.Number, c.Ice), c.Row) << c.What;
@@ -88,7 +88,7 @@ TEST(SvgRows, WriteMarkupAndControlCharactersAsText)
     cells.push_back(Grey(0));
     cells.push_back(Grey('z'));
     EXPECT_EQ(SvgRow(cells),
-              "<text y=\"12.75\"><tspan x=\"0\" textLength=\"208\" fill=\"#aaaaaa\">"
+              "<text y=\"12.75\"><tspan x=\"0\" textLength=\"208\" lengthAdjust=\"spacingAndGlyphs\" fill=\"#aaaaaa\">"
               "&lt;a href=\"x\"&gt;&amp;amp;]]&gt;'\u263a\u2302\u00a0 z</tspan></text>\n");
 }
 

@@ -28,7 +28,7 @@ FORM = {
     "style": set(),
     "rect": {"x", "y", "width", "height", "fill"},
     "text": {"y"},
-    "tspan": {"x", "textLength", "fill", "class"},
+    "tspan": {"x", "textLength", "lengthAdjust", "fill", "class"},
 }
 
 

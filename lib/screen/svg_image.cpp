@@ -18,8 +18,10 @@ namespace {
 // The text's baseline below the top of its row, and its size: the font's
 // line, ascent and descent, fills the row's 16 units and no more, so that
 // no glyph reaches into the row above or below, and the frames of box
-// drawing meet. Each run of text is stretched to its cells' width, so that
-// its characters fall on the grid whatever the font's own advance.
+// drawing meet. Each run of text is scaled to its cells' width, glyphs and
+// all, so that its characters fall on the grid whatever the font's own
+// advance: spacing alone would spread the difference over the gaps between
+// them, and the last of a long run would stand off its cell.
 constexpr std::uint64_t BaselineUnits = 12;
 constexpr std::string_view BaselineFraction = ".75";
 constexpr std::string_view FontSize = "13.75";
@@ -222,6 +224,7 @@ char* PutTexts(const Cell* cells, int written, std::string_view y, char* out)
         opened = true;
         out = PutNumber(PutText(out, "<tspan x=\""), static_cast<std::uint64_t>(column) * SvgCellWidth);
         out = PutNumber(PutText(out, "\" textLength=\""), static_cast<std::uint64_t>(end - column) * SvgCellWidth);
+        out = PutText(out, "\" lengthAdjust=\"spacingAndGlyphs");
         out = PutText(PutText(PutText(out, "\" fill=\""), ColourText(cells[column].Foreground)), "\"");
         if (cells[column].Blink)
             out = PutText(out, " class=\"k\"");

@@ -23,7 +23,7 @@ inline constexpr int SvgCellHeight = 16;
 // run of text of its own, at the largest coordinates a row can have.
 constexpr std::size_t SvgRowRoom(int width)
 {
-    return static_cast<std::size_t>(width) * 152 + 128;
+    return static_cast<std::size_t>(width) * 192 + 128;
 }
 
 // Writes row `number` (0 the first) of a screen at `out`, which has
