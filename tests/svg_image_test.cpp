@@ -35,35 +35,49 @@ TEST(SvgRows, DrawEachRunOfOneBackgroundAsOneRectangleAndEachRunOfTextAsOneSpan)
         std::vector<Cell> Cells;
         std::uint64_t Number;
         bool Ice;
-        const char* Row;
+        std::string Row;
     };
+    std::vector<Cell> apart(2 + 48, Grey(' '));
+    apart.front() = Grey('a');
+    apart.back() = Grey('b');
+    std::vector<Cell> near = apart;
+    near.pop_back();
+    near.back() = Grey('b');
     const Case cases[] = {
-        {"grey on black needs no rectangle", {Grey('h'), Grey('i')}, 0, false,
-         R"(<text y="12.75"><tspan x="0" textLength="16" lengthAdjust="spacingAndGlyphs" fill="#aaaaaa">hi</tspan></text>)"
+        {"grey on black needs no rectangle and no span", {Grey('h'), Grey('i')}, 0, false,
+         R"(<text x="0" y="12.75" textLength="16" lengthAdjust="spacingAndGlyphs">hi</text>)"
          "\n"},
         {"a blank row draws nothing", {Grey(' '), Grey(0), {' ', 12, 0, true}}, 5, false, ""},
         {"one background run, two foregrounds, at row 2",
          {{'a', 15, 1, false}, {'b', 15, 1, false}, {'c', 4, 1, false}, Grey('d')}, 2, false,
          R"(<rect x="0" y="32" width="24" height="16" fill="#0000aa"/>)"
          "\n"
-         R"(<text y="44.75"><tspan x="0" textLength="16" lengthAdjust="spacingAndGlyphs" fill="#ffffff">ab</tspan>)"
-         R"(<tspan x="16" textLength="8" lengthAdjust="spacingAndGlyphs" fill="#aa0000">c</tspan><tspan x="24" textLength="8" lengthAdjust="spacingAndGlyphs" fill="#aaaaaa">d</tspan></text>)"
+         R"(<text x="0" y="44.75" textLength="32" lengthAdjust="spacingAndGlyphs">)"
+         R"(<tspan class="f15">ab</tspan><tspan class="f4">c</tspan>d</text>)"
          "\n"},
         {"blanks of any colour join a run, and leading and trailing ones are left out",
          {Grey(' '), {'a', 2, 0, false}, {' ', 9, 3, false}, {'b', 2, 3, false}, {' ', 5, 0, false}}, 0, false,
          R"(<rect x="16" y="0" width="16" height="16" fill="#00aaaa"/>)"
          "\n"
-         R"(<text y="12.75"><tspan x="8" textLength="24" lengthAdjust="spacingAndGlyphs" fill="#00aa00">a b</tspan></text>)"
+         R"(<text x="8" y="12.75" textLength="24" lengthAdjust="spacingAndGlyphs"><tspan class="f2">a b</tspan></text>)"
          "\n"},
+        {"a long stretch of blanks starts a text of its own", apart, 0, false,
+         R"(<text x="0" y="12.75" textLength="8" lengthAdjust="spacingAndGlyphs">a</text>)"
+         "\n"
+         R"(<text x="392" y="12.75" textLength="8" lengthAdjust="spacingAndGlyphs">b</text>)"
+         "\n"},
+        {"a shorter one is written as spaces", near, 0, false,
+         R"(<text x="0" y="12.75" textLength="392" lengthAdjust="spacingAndGlyphs">a)" + std::string(47, ' ') +
+             "b</text>\n"},
         {"blinking text blinks", {{'x', 14, 4, true}}, 0, false,
          R"(<rect x="0" y="0" width="8" height="16" fill="#aa0000"/>)"
          "\n"
-         R"(<text y="12.75"><tspan x="0" textLength="8" lengthAdjust="spacingAndGlyphs" fill="#ffff55" class="k">x</tspan></text>)"
+         R"(<text x="0" y="12.75" textLength="8" lengthAdjust="spacingAndGlyphs"><tspan class="f14 k">x</tspan></text>)"
          "\n"},
         {"under iCE it shows steady on the bright background", {{'x', 14, 4, true}}, 0, true,
          R"(<rect x="0" y="0" width="8" height="16" fill="#ff5555"/>)"
          "\n"
-         R"(<text y="12.75"><tspan x="0" textLength="8" lengthAdjust="spacingAndGlyphs" fill="#ffff55">x</tspan></text>)"
+         R"(<text x="0" y="12.75" textLength="8" lengthAdjust="spacingAndGlyphs"><tspan class="f14">x</tspan></text>)"
          "\n"},
         {"full blocks and text in its background's colour are background alone",
          {{0xDB, 1, 0, false}, {0xDB, 1, 0, false}, {'q', 2, 2, false}, {0xDB, 0, 3, false}}, 0, false,
@@ -74,7 +88,7 @@ TEST(SvgRows, DrawEachRunOfOneBackgroundAsOneRectangleAndEachRunOfTextAsOneSpan)
         {"a blinking block keeps its background to blink on", {{0xDB, 4, 2, true}}, 0, false,
          R"(<rect x="0" y="0" width="8" height="16" fill="#00aa00"/>)"
          "\n"
-         "<text y=\"12.75\"><tspan x=\"0\" textLength=\"8\" lengthAdjust=\"spacingAndGlyphs\" fill=\"#aa0000\" class=\"k\">\u2588</tspan></text>\n"},
+         "<text x=\"0\" y=\"12.75\" textLength=\"8\" lengthAdjust=\"spacingAndGlyphs\"><tspan class=\"f4 k\">\u2588</tspan></text>\n"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SvgRow(c.Cells, c.Number, c.Ice), c.Row) << c.What;
@@ -88,8 +102,8 @@ TEST(SvgRows, WriteMarkupAndControlCharactersAsText)
     cells.push_back(Grey(0));
     cells.push_back(Grey('z'));
     EXPECT_EQ(SvgRow(cells),
-              "<text y=\"12.75\"><tspan x=\"0\" textLength=\"208\" lengthAdjust=\"spacingAndGlyphs\" fill=\"#aaaaaa\">"
-              "&lt;a href=\"x\"&gt;&amp;amp;]]&gt;'\u263a\u2302\u00a0 z</tspan></text>\n");
+              "<text x=\"0\" y=\"12.75\" textLength=\"208\" lengthAdjust=\"spacingAndGlyphs\">"
+              "&lt;a href=\"x\"&gt;&amp;amp;]]&gt;'\u263a\u2302\u00a0 z</text>\n");
 }
 
 // Each cell a run of background and of text of its own, blinking, with

@@ -9,6 +9,7 @@ text, and carry its title and credits as text.
 """
 import os
 import random
+import re
 import struct
 import subprocess
 import sys
@@ -27,8 +28,8 @@ FORM = {
     "title": set(),
     "style": set(),
     "rect": {"x", "y", "width", "height", "fill"},
-    "text": {"y"},
-    "tspan": {"x", "textLength", "lengthAdjust", "fill", "class"},
+    "text": {"x", "y", "textLength", "lengthAdjust"},
+    "tspan": {"class"},
 }
 
 
@@ -88,7 +89,8 @@ def walk(root, what):
             check(attribute in FORM.get(name, set()), f"{what}: an attribute {attribute} of <{name}>")
         if name == "tspan":
             check(len(element) == 0, f"{what}: an element inside a run of text")
-            check(element.get("class") in (None, "k"), f"{what}: a class {element.get('class')}")
+            check(re.fullmatch(r"f(1[0-5]|[0-9])( k)?", element.get("class", "")) is not None,
+                  f"{what}: a class {element.get('class')}")
 
 
 def image_of(folder, name, text, options=()):
@@ -149,7 +151,7 @@ def test_hostile_screens_names_and_records_add_nothing(folder):
             check(root.get("data-author") == '" onload="x()\ufffd (<a href=x>)', f"{what}: {root.get('data-author')!r}")
             check(root.get("data-font") == '"><script>', f"{what}: {root.get('data-font')!r}")
         # Every byte of the screen reaches the image as text: the markup in it is characters of its runs.
-        runs = "".join(span.text or "" for span in root.iter(SVG + "tspan"))
+        runs = "".join("".join(text.itertext()) for text in root.iter(SVG + "text"))
         check("<script>alert(1)</script>" in runs and "]]>" in runs, f"{what}: the screen's markup as text")
 
 

@@ -246,19 +246,9 @@ char* OpenRun(const Cell& cell, bool ice, const TagTable& tags, char* out)
     return out + tag.Length;
 }
 
-// Code page 437's full block, which covers its whole cell.
-constexpr unsigned char FullBlock = 0xDB;
-
-// A cell as the page shows it. A full block hides its background, so it
-// shows on a background of its foreground: the glyphs of a run of blocks,
-// which meet at fractions of a pixel, then leave no seam between them nor
-// above and below. A block that blinks keeps its background to blink on.
 Cell Shown(Cell cell, bool ice)
 {
-    bool solid = cell.Char == FullBlock && (ice || !cell.Blink);
-    cell.Background = solid ? cell.Foreground : cell.Background;
-    cell.Blink = cell.Blink && !solid;
-    return cell;
+    return PageCellShown(cell, ice);
 }
 
 // Hands `put` the page's start, piece by piece, for writing it and for
@@ -315,11 +305,6 @@ int BlanksEnd(const Cell* cells, int column, int limit)
 }
 
 } // namespace
-
-Cell PageCellShown(Cell cell, bool ice)
-{
-    return Shown(cell, ice);
-}
 
 std::size_t FormatHtmlRow(const Cell* cells, int width, bool ice, char* out)
 {

@@ -42,10 +42,21 @@ constexpr std::size_t HtmlRowRoom(int width)
 // their background instead of blinking.
 std::size_t FormatHtmlRow(const Cell* cells, int width, bool ice, char* out);
 
-// A cell as the page shows it: a full block on a background of its own
-// colour, unless it blinks there. Its blink and background are left for
-// ShownWithIce.
-Cell PageCellShown(Cell cell, bool ice);
+// Code page 437's full block, which covers its whole cell.
+inline constexpr unsigned char FullBlock = 0xDB;
+
+// A cell as the page shows it. A full block hides its background, so it
+// shows on a background of its foreground: the glyphs of a run of blocks,
+// which meet at fractions of a pixel, then leave no seam between them nor
+// above and below. A block that blinks keeps its background to blink on.
+// Its blink and background are left for ShownWithIce.
+inline Cell PageCellShown(Cell cell, bool ice)
+{
+    bool solid = cell.Char == FullBlock && (ice || !cell.Blink);
+    cell.Background = solid ? cell.Foreground : cell.Background;
+    cell.Blink = cell.Blink && !solid;
+    return cell;
+}
 
 // The page as a form of the table. Its start is everything before the first
 // row, with the frame's title as the page's, its author as

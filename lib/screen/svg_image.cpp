@@ -6,6 +6,7 @@
 #include "html_page.hpp"
 
 #include <array>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -31,11 +32,11 @@ constexpr std::string_view FontStack = "'DejaVu Sans Mono', 'Liberation Mono', M
 // every cell; blinking text blinks unless the reader has asked for less
 // motion.
 constexpr std::string_view ImageStyle = R"(<style>
-text { white-space: pre; }
+text { white-space: pre; fill: )";
+constexpr std::string_view ImageStyleRules = R"(; }
 .k { animation: k 1s step-end infinite; }
 @keyframes k { 50% { fill-opacity: 0; } }
 @media (prefers-reduced-motion: reduce) { .k { animation: none; } }
-</style>
 )";
 
 constexpr std::string_view ImageEnd = "</svg>\n";
@@ -60,8 +61,17 @@ constexpr std::string_view ColourText(int colour)
 }
 
 // The screen's own background, which one rectangle of the image's size
-// lays under every row.
+// lays under every row, and the text's own colour.
 constexpr int ScreenBackground = PcDefaultColours.BackgroundIndex;
+constexpr int PlainForeground = PcDefaultColours.ForegroundIndex;
+
+// A colour's number, 0 to 15, as the name of its class says it.
+constexpr std::string_view ColourNumber(int colour)
+{
+    constexpr std::string_view numbers = "0123456789101112131415";
+    return colour < 10 ? numbers.substr(static_cast<std::size_t>(colour), 1)
+                       : numbers.substr(10 + 2 * static_cast<std::size_t>(colour - 10), 2);
+}
 
 // Room for the decimal digits of any 64-bit number.
 struct Decimal {
@@ -87,9 +97,50 @@ char* PutText(char* out, std::string_view text)
     return out + text.size();
 }
 
-char* PutNumber(char* out, std::uint64_t number)
+// A piece of a row's markup whose length is known only as it is made, with
+// room to be copied whole: one copy of a fixed size, which the compiler
+// makes without a call, writes any of them, and the next piece starts at
+// its length. The room for a row holds what is copied past its end.
+struct Piece {
+    char Bytes[47]; // " y=", a row's baseline, 20 digits and 3 more, and " textLength="
+    std::uint8_t Length;
+};
+
+char* PutPiece(const Piece& piece, char* out)
 {
-    return PutText(out, DecimalOf(number).View());
+    std::memcpy(out, piece.Bytes, sizeof piece.Bytes);
+    return out + piece.Length;
+}
+
+Piece PieceOf(std::string_view text)
+{
+    Piece piece{};
+    text.copy(piece.Bytes, sizeof piece.Bytes);
+    piece.Length = static_cast<std::uint8_t>(text.size());
+    return piece;
+}
+
+// Every x and width of a row, a multiple of a cell's width up to the
+// widest screen's, made once.
+using CoordinateTable = std::array<Glyph, WidestScreen + 1>;
+
+const CoordinateTable& Coordinates()
+{
+    static const CoordinateTable table = [] {
+        CoordinateTable coordinates{};
+        for (int cells = 0; cells <= WidestScreen; ++cells) {
+            std::string_view digits = DecimalOf(static_cast<std::uint64_t>(cells) * SvgCellWidth).View();
+            digits.copy(coordinates[cells].Bytes, sizeof coordinates[cells].Bytes);
+            coordinates[cells].Length = static_cast<std::uint8_t>(digits.size());
+        }
+        return coordinates;
+    }();
+    return table;
+}
+
+char* PutCoordinate(int cells, char* out)
+{
+    return PutGlyph(Coordinates()[static_cast<std::size_t>(cells)], out);
 }
 
 void Write(OutputStream& output, std::string_view text)
@@ -135,8 +186,18 @@ void ImageStartPieces(const ScreenFrame& frame, std::uint64_t rows, Put put)
     put(">\n<title>");
     put(frame.Title);
     put("</title>\n");
+    // A class for each foreground, f0 to f15, names its colour in the VGA palette.
     put(ImageStyle);
-    put("<rect");
+    put(ColourText(PlainForeground));
+    put(ImageStyleRules);
+    for (int colour = 0; colour < 16; ++colour) {
+        put(".f");
+        put(ColourNumber(colour));
+        put(" { fill: ");
+        put(ColourText(colour));
+        put("; }\n");
+    }
+    put("</style>\n<rect");
     size();
     put(" fill=\"");
     put(ColourText(ScreenBackground));
@@ -165,91 +226,192 @@ bool HoldsRows(const ScreenFrame& frame)
 // The most rows whose tops can be named, which held rows may come to.
 constexpr std::uint64_t MostRows = std::numeric_limits<std::uint64_t>::max() / SvgCellHeight;
 
-// A cell as the image draws it: its background and blink as they show,
-// and its character, or a space where nothing of it shows. A full block
-// shows as the page shows it, on a background of its own colour; text in
-// the colour of its background shows nothing but the background, and is not
-// drawn, so that no glyph reaches past the background it would hide in.
-Cell Drawn(const Cell& cell, bool ice)
+// A row as the image draws it: the background that each cell shows, and
+// the text, each cell with its character, or a space where nothing of it
+// shows, and the colours of the run of text it belongs to.
+struct DrawnRow {
+    std::array<std::uint8_t, WidestScreen> Backgrounds;
+    std::array<Cell, WidestScreen> Text;
+};
+
+// Stands for a blank's colours, which no cell has.
+constexpr std::uint32_t BlankColours = 0xFFFFFFFF;
+
+// A full block shows as the page shows it, on a background of its own
+// colour; text in the colour of its background shows nothing but the
+// background, and is not drawn, so that no glyph reaches past the background
+// it would hide in. A blank takes the colours of the text before it, so that
+// blanks never split a run of text; the text's background is left out, so
+// that runs of text split only where their foreground or blink changes. The
+// cells are drawn first, each on its own, which the compiler vectorises, and
+// the blanks take their colours after.
+// Whether a drawn cell shows nothing but its background.
+constexpr bool ShowsBackgroundAlone(unsigned char character, int foreground, int background)
 {
-    Cell drawn = PageCellShown(cell, ice);
-    ShownColours shown = ShownWithIce(drawn.Background, drawn.Blink, ice);
-    drawn.Background = static_cast<std::uint8_t>(shown.Background);
-    drawn.Blink = shown.Blink;
-    drawn.Char = drawn.Foreground == drawn.Background || drawn.Char == 0 ? ' ' : drawn.Char;
-    return drawn;
+    return (foreground == background) | (character == 0) | (character == ' ');
 }
 
-// Whether two drawn cells' characters can share a run of text.
-bool SameText(const Cell& a, const Cell& b)
+// A drawn cell's character, or a space, and its text's colours as one
+// word; BlankColours where it shows nothing but its background.
+constexpr std::uint32_t TextColours(const Cell& cell, int background)
 {
-    return a.Foreground == b.Foreground && a.Blink == b.Blink;
+    const Cell text{cell.Char, cell.Foreground, 0, cell.Blink};
+    return ShowsBackgroundAlone(cell.Char, cell.Foreground, background) ? BlankColours : std::bit_cast<std::uint32_t>(text);
 }
 
-// A rectangle for each run of one background but the screen's own.
-char* PutBackgrounds(const Cell* cells, int written, std::string_view y, char* out)
+void DrawRow(const Cell* cells, int written, bool ice, DrawnRow& row)
+{
+    std::array<std::uint32_t, WidestScreen> colours;
+    // Most rows hold no block and show no iCE colours: their cells show as
+    // they are. The blocks are counted, not looked for, so that the
+    // compiler vectorises the count.
+    int blocks = 0;
+    for (int column = 0; column < written; ++column)
+        blocks += cells[column].Char == FullBlock;
+    if (blocks == 0 && !ice) {
+        for (int column = 0; column < written; ++column) {
+            row.Backgrounds[column] = cells[column].Background;
+            colours[column] = TextColours(cells[column], cells[column].Background);
+        }
+    } else {
+        for (int column = 0; column < written; ++column) {
+            Cell page = PageCellShown(cells[column], ice);
+            const ShownColours shown = ShownWithIce(page.Background, page.Blink, ice);
+            page.Blink = shown.Blink;
+            row.Backgrounds[column] = static_cast<std::uint8_t>(shown.Background);
+            colours[column] = TextColours(page, shown.Background);
+        }
+    }
+    constexpr std::uint32_t charBits = std::bit_cast<std::uint32_t>(Cell{0xFF, 0, 0, false});
+    constexpr std::uint32_t space = std::bit_cast<std::uint32_t>(Cell{' ', 0, 0, false});
+    std::uint32_t text = std::bit_cast<std::uint32_t>(Cell{0, PlainForeground, 0, false});
+    for (int column = 0; column < written; ++column) {
+        const std::uint32_t own = colours[column];
+        text = own == BlankColours ? text : own & ~charBits;
+        row.Text[column] = std::bit_cast<Cell>(own == BlankColours ? text | space : own);
+    }
+}
+
+// A rectangle for each run of one background but the screen's own; `y`
+// holds `" y="`, the row's top and `" width="`.
+char* PutBackgrounds(const std::uint8_t* backgrounds, int written, const Piece& y, char* out)
 {
     for (int column = 0; column < written;) {
         int end = column + 1;
-        while (end < written && cells[end].Background == cells[column].Background)
+        while (end < written && backgrounds[end] == backgrounds[column])
             ++end;
-        if (cells[column].Background != ScreenBackground) {
-            out = PutNumber(PutText(out, "<rect x=\""), static_cast<std::uint64_t>(column) * SvgCellWidth);
-            out = PutText(PutText(PutText(out, "\" y=\""), y), "\" width=\"");
-            out = PutNumber(out, static_cast<std::uint64_t>(end - column) * SvgCellWidth);
-            out = PutText(PutText(PutText(out, "\" height=\"16\" fill=\""), ColourText(cells[column].Background)), "\"/>\n");
+        if (backgrounds[column] != ScreenBackground) {
+            out = PutCoordinate(column, PutText(out, "<rect x=\""));
+            out = PutCoordinate(end - column, PutPiece(y, out));
+            out = PutText(out, "\" height=\"16\" fill=\"");
+            std::memcpy(out, SvgColours[backgrounds[column]].data(), sizeof(SvgColour));
+            out = PutText(out + sizeof(SvgColour), "\"/>\n");
         }
         column = end;
     }
     return out;
 }
 
-// A run of text for each stretch of characters in one foreground and
-// blink, from its first drawn character to its last; spaces between them
-// take either colour.
-char* PutTexts(const Cell* cells, int written, std::string_view y, char* out)
+// Blanks in a stretch at least this long end a row's text, and the next
+// character starts a text of its own: past it, blanks written as spaces
+// cost more than a new start.
+constexpr int BlankStretch = 48;
+
+// Where the row's text that starts at the drawn character at `column` ends:
+// past its last drawn character before a stretch of blanks or the row's end.
+int TextEnd(const Cell* cells, int column, int written)
+{
+    int end = column + 1;
+    for (int at = end; at < written && at - end < BlankStretch; ++at)
+        end = cells[at].Char == ' ' ? end : at + 1;
+    return end;
+}
+
+// Characters in the text's own colours, light grey and steady, need no
+// element of their own.
+bool IsPlainText(const Cell& cell)
+{
+    return cell.Foreground == PlainForeground && !cell.Blink;
+}
+
+// The opening tags of a run of characters in other colours than the
+// text's, for each foreground and blink, made once.
+using RunTags = std::array<Piece, 32>;
+
+const RunTags& OpeningTags()
+{
+    static const RunTags tags = [] {
+        RunTags made{};
+        for (int colour = 0; colour < 16; ++colour)
+            for (bool blinking : {false, true})
+                made[static_cast<std::size_t>(colour + 16 * blinking)] =
+                    PieceOf(std::string("<tspan class=\"f").append(ColourNumber(colour)).append(blinking ? " k\">" : "\">"));
+        return made;
+    }();
+    return tags;
+}
+
+char* OpenRun(const Cell& cell, char* out)
+{
+    return PutPiece(OpeningTags()[static_cast<std::size_t>(cell.Foreground + 16 * cell.Blink)], out);
+}
+
+// The characters of a row's text from `column` to `end`, each run of one
+// foreground and blink in an element of its own, but for the text's own
+// colours.
+char* PutRuns(const Cell* cells, int column, int end, char* out)
 {
     const GlyphTable& glyphs = HtmlGlyphs();
-    bool opened = false;
+    while (column < end) {
+        const Cell& first = cells[column];
+        const bool plain = IsPlainText(first);
+        if (!plain)
+            out = OpenRun(first, out);
+        column = PutRun(cells, column, end, out,
+                        [&glyphs](const Cell& cell, char* at) { return PutGlyph(glyphs[cell.Char], at); });
+        if (!plain)
+            out = PutText(out, "</tspan>");
+    }
+    return out;
+}
+
+// The row's text: each stretch from a drawn character to the last before a
+// long stretch of blanks, or the row's end, is one text element, scaled to
+// its cells' width, glyphs and all; `y` holds `" y="`, the row's baseline
+// and `" textLength="`.
+char* PutTexts(const Cell* cells, int written, const Piece& y, char* out)
+{
     for (int column = 0; column < written;) {
         if (cells[column].Char == ' ') {
             ++column;
             continue;
         }
-        int end = column + 1; // past the run's last drawn character
-        for (int at = end; at < written && (cells[at].Char == ' ' || SameText(cells[at], cells[column])); ++at)
-            end = cells[at].Char == ' ' ? end : at + 1;
-        if (!opened)
-            out = PutText(PutText(PutText(out, "<text y=\""), y), "\">");
-        opened = true;
-        out = PutNumber(PutText(out, "<tspan x=\""), static_cast<std::uint64_t>(column) * SvgCellWidth);
-        out = PutNumber(PutText(out, "\" textLength=\""), static_cast<std::uint64_t>(end - column) * SvgCellWidth);
-        out = PutText(out, "\" lengthAdjust=\"spacingAndGlyphs");
-        out = PutText(PutText(PutText(out, "\" fill=\""), ColourText(cells[column].Foreground)), "\"");
-        if (cells[column].Blink)
-            out = PutText(out, " class=\"k\"");
-        *out++ = '>';
-        for (int at = column; at < end; ++at)
-            out = PutGlyph(glyphs[cells[at].Char], out);
-        out = PutText(out, "</tspan>");
+        int end = TextEnd(cells, column, written);
+        out = PutCoordinate(column, PutText(out, "<text x=\""));
+        out = PutCoordinate(end - column, PutPiece(y, out));
+        out = PutText(out, "\" lengthAdjust=\"spacingAndGlyphs\">");
+        out = PutText(PutRuns(cells, column, end, out), "</text>\n");
         column = end;
     }
-    return opened ? PutText(out, "</text>\n") : out;
+    return out;
 }
 
 } // namespace
 
 std::size_t FormatSvgRow(const Cell* cells, int written, std::uint64_t number, bool ice, char* out)
 {
-    std::array<Cell, WidestScreen> drawn;
-    for (int column = 0; column < written; ++column)
-        drawn[column] = Drawn(cells[column], ice);
+    DrawnRow drawn;
+    DrawRow(cells, written, ice, drawn);
     const std::uint64_t top = number * SvgCellHeight;
+    Piece topPiece{}, baseline{};
+    topPiece.Length = static_cast<std::uint8_t>(
+        PutText(PutText(PutText(topPiece.Bytes, "\" y=\""), DecimalOf(top).View()), "\" width=\"") - topPiece.Bytes);
+    char* baselineEnd = PutText(PutText(baseline.Bytes, "\" y=\""), DecimalOf(top + BaselineUnits).View());
+    baseline.Length = static_cast<std::uint8_t>(
+        PutText(PutText(baselineEnd, BaselineFraction), "\" textLength=\"") - baseline.Bytes);
     char* const start = out;
-    out = PutBackgrounds(drawn.data(), written, DecimalOf(top).View(), out);
-    char baseline[sizeof(Decimal::Digits) + 4];
-    char* baselineEnd = PutText(PutText(baseline, DecimalOf(top + BaselineUnits).View()), BaselineFraction);
-    out = PutTexts(drawn.data(), written, {baseline, static_cast<std::size_t>(baselineEnd - baseline)}, out);
+    out = PutBackgrounds(drawn.Backgrounds.data(), written, topPiece, out);
+    out = PutTexts(drawn.Text.data(), written, baseline, out);
     return static_cast<std::size_t>(out - start);
 }
 

@@ -41,8 +41,8 @@ function ImageOf(name, text, options = []) {
 // The image's own elements, each with the attributes it may carry.
 const ImageElements = {
   svg: ['xmlns', 'width', 'height', 'viewBox', 'font-family', 'font-size', 'xml:space', 'data-author', 'data-font'],
-  title: [], style: [], rect: ['x', 'y', 'width', 'height', 'fill'], text: ['y'],
-  tspan: ['x', 'textLength', 'lengthAdjust', 'fill', 'class'],
+  title: [], style: [], rect: ['x', 'y', 'width', 'height', 'fill'], text: ['x', 'y', 'textLength', 'lengthAdjust'],
+  tspan: ['class'],
 };
 
 describe('the --svg image', () => {
@@ -79,7 +79,9 @@ describe('the --svg image', () => {
         height: rect.height.baseVal.value, fill: getComputedStyle(rect).fill }));
       const characters = [];
       for (const text of document.querySelectorAll('text')) {
-        const spans = [...text.children].flatMap(span => Array.from(span.textContent, () => span));
+        // The element that gives each character its colours: a run's, or the text's own.
+        const spans = [...text.childNodes].flatMap(node =>
+          Array.from(node.textContent, () => node.nodeType === Node.TEXT_NODE ? text : node));
         const all = text.textContent;
         for (let at = 0; at < text.getNumberOfChars(); ++at) {
           const start = text.getStartPositionOfChar(at);
