@@ -96,6 +96,31 @@ TEST(LaidOutForms, AConverterServesTheNextTextAfterFinishing)
     EXPECT_NE(short_.find(" height=\"16\" "), std::string::npos) << short_;
 }
 
+// An image's rows are held until Finish, and a sink that throws there
+// leaves them held: the next Finish writes the whole image.
+TEST(LaidOutForms, AnImageWhoseSinkThrowsAtTheEndIsWrittenWholeNextTime)
+{
+    const std::string first = RandomScreen(3, 3000), second = RandomScreen(4, 3000);
+    for (int throwOn : {1, 2}) {
+        Converter converter({.Svg = true});
+        std::string held;
+        converter.ConvertPiece(first, held);
+        converter.ConvertPiece(second, held);
+        EXPECT_EQ(held, "") << "nothing of an image comes before its end";
+        std::string thrown;
+        int calls = 0;
+        auto full = [&](std::string_view text) {
+            if (++calls == throwOn)
+                throw std::runtime_error("the sink is full");
+            thrown.append(text);
+        };
+        EXPECT_THROW(converter.Finish(full), std::runtime_error) << throwOn;
+        std::string image;
+        converter.Finish(image);
+        EXPECT_EQ(image, Convert(first + second, {.Svg = true})) << "thrown on call " << throwOn;
+    }
+}
+
 // A page and an image are two forms of one screen: asking for both is refused.
 TEST(LaidOutForms, EveryInterfaceRefusesBothAPageAndAnImage)
 {
