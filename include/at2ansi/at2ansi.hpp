@@ -185,7 +185,7 @@ private:
     AT2ANSI_API void FinishTo(SinkRef sink);
 
     struct State;
-    State* Now;
+    State* Impl;
 };
 
 // SAUCE, the record that art files carry at their very end: after the

@@ -103,20 +103,20 @@ std::string detail::Convert(std::string_view text, const Options& options, std::
 }
 
 Converter::Converter(const Options& options, std::size_t optionsSize)
-    : Now(new State(OptionsOfSize(options, optionsSize)))
+    : Impl(new State(OptionsOfSize(options, optionsSize)))
 {
 }
 
 Converter::~Converter()
 {
-    delete Now;
+    delete Impl;
 }
 
-Converter::Converter(Converter&& other) noexcept : Now(std::exchange(other.Now, nullptr)) {}
+Converter::Converter(Converter&& other) noexcept : Impl(std::exchange(other.Impl, nullptr)) {}
 
 Converter& Converter::operator=(Converter&& other) noexcept
 {
-    std::swap(Now, other.Now);
+    std::swap(Impl, other.Impl);
     return *this;
 }
 
@@ -138,19 +138,19 @@ void Converter::Finish(std::string& converted)
 void Converter::ConvertTo(std::string_view piece, SinkRef sink)
 {
     auto write = [&](const char* data, std::size_t size) { sink.Write(sink.Context, data, size); };
-    ConvertRecordedPiece(Now->Progress, Now->Options, Now->Ending.get(), piece, SinkOf(write));
+    ConvertRecordedPiece(Impl->Progress, Impl->Options, Impl->Ending.get(), piece, SinkOf(write));
 }
 
 void Converter::FinishTo(SinkRef sink)
 {
     auto write = [&](const char* data, std::size_t size) { sink.Write(sink.Context, data, size); };
-    FinishRecordedText(Now->Progress, Now->Options, Now->Ending.get(), SinkOf(write));
+    FinishRecordedText(Impl->Progress, Impl->Options, Impl->Ending.get(), SinkOf(write));
 }
 
 void Converter::SetInputSauce(const Sauce& record)
 {
-    if (Now->Ending)
-        GiveInputRecord(*Now->Ending, record);
+    if (Impl->Ending)
+        GiveInputRecord(*Impl->Ending, record);
 }
 
 } // namespace at2ansi
