@@ -31,8 +31,8 @@ std::string Describe(const AnsiEvent& event)
         return "control " + ByteName(event.Byte);
     case AnsiEventKind::SelectRendition: {
         std::string text = "sgr";
-        for (std::uint16_t value : event.Parameters)
-            text += " " + std::to_string(value);
+        for (std::size_t at = 0; at < event.Parameters.size(); ++at)
+            text += (event.Joined >> at & 1 ? ":" : " ") + std::to_string(event.Parameters[at]);
         return text;
     }
     case AnsiEventKind::CursorUp:
@@ -114,6 +114,24 @@ TEST(AnsiReader, SelectRenditionKeepsEveryParameter)
     });
 }
 
+TEST(AnsiReader, ColonsGroupTheParametersOfSgrAlone)
+{
+    ExpectEvents({
+        {"\x1b[38:5:1m", {"sgr 38:5:1"}},
+        {"\x1b[1;38:2::10:20:30;4m", {"sgr 1 38:2:0:10:20:30 4"}}, // a missing one is 0 here too
+        {"\x1b[48:5:7;38:5:9m", {"sgr 48:5:7 38:5:9"}},
+        {"\x1b[:5m", {"sgr 0:5"}},
+        {"\x1b[4:m", {"sgr 4:0"}},
+        {"\x1b[38:5:1m\x1b[5m", {"sgr 38:5:1", "sgr 5"}}, // no group carries into the next sequence
+        // Past the sixteenth a colon begins nothing, and the digits run on into the last.
+        {"\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16:2m", {"sgr 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 162"}},
+        // Any other sequence with a colon is none that the PC knew.
+        {"\x1b[1:2HA", {"ignored", "text A"}},
+        {"\x1b[2:J", {"ignored"}},
+        {"\x1b[3:C", {"ignored"}},
+    });
+}
+
 TEST(AnsiReader, CursorMovesAndPlaces)
 {
     ExpectEvents({
@@ -154,7 +172,6 @@ TEST(AnsiReader, SequencesThePcDidNotKnowAreDropped)
         {"\x1b[?2J", {"ignored"}},
         {"\x1b[>1m", {"ignored"}},
         {"\x1b[1=m", {"ignored"}},
-        {"\x1b[38:5:1m", {"ignored"}},
         {"\x1b[1 m", {"ignored"}},        // an intermediate
         {"\x1b[2!pA", {"ignored", "text A"}},
         {"\x1b[5n", {"ignored"}},          // a final that names nothing here

@@ -13,6 +13,7 @@ characters, and SGR sequences and forward moves that stay within a row."""
 
 import os
 import random
+import re
 import subprocess
 import sys
 import tempfile
@@ -133,6 +134,22 @@ def compare(masks, grid, cells, ice):
     return wrong
 
 
+SAMPLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "examples", "menu.ans")
+
+
+def sample_differs(folder, masks, screen_grid):
+    """The cells where ansilove's picture of the bundled ANSI screen differs
+    from the layout's grid of it. ansilove reads no SGR 90-97: in its copy
+    each, which the sample writes only after a reset, is the bold form of
+    the same colour, so that the bright colours are held to it too."""
+    data = open(SAMPLE, "rb").read()
+    assert re.search(rb"\x1b\[0;9[0-7]m", data)
+    copy, picture = os.path.join(folder, "menu.ans"), os.path.join(folder, "menu.png")
+    open(copy, "wb").write(re.sub(rb"\x1b\[0;9([0-7])m", lambda m: b"\x1b[0;1;3" + m[1] + b"m", data))
+    ansilove(copy, picture)
+    return compare(masks, grid_of(screen_grid, data), png_cells.cells(picture), False)
+
+
 def main():
     at2ansi, screen_grid = sys.argv[1], sys.argv[2]
     count = int(sys.argv[3]) if len(sys.argv) > 3 else 200
@@ -155,6 +172,10 @@ def main():
                 if wrong:
                     failures += 1
                     print(f"seed {seed} {options}: {len(wrong)} cells differ, first {wrong[:5]}; text {text[:120]!r}")
+        wrong = sample_differs(folder, masks, screen_grid)
+        if wrong:
+            failures += 1
+            print(f"examples/menu.ans: {len(wrong)} cells differ, first {wrong[:5]}")
     print(f"{failures} pictures of {count} screens ({count + count // 2} pictures, {cells_compared} cells) differ")
     return 1 if failures else 0
 

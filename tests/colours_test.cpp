@@ -56,6 +56,41 @@ TEST(Colours, IceShowsABlinkingCellSteadyOnTheBrightBackground)
     }
 }
 
+TEST(Colours, AnRgbColourTakesTheNearestOfThePalette)
+{
+    struct Case {
+        int Red, Green, Blue, Expected;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0},         {255, 255, 255, 15},  {0xAA, 0x55, 0, 6},   {0x55, 0x55, 0xFF, 9},
+        {0, 0, 85, 0},        // halfway between black and blue: the lower number
+        {0, 0, 86, 1},        {42, 42, 42, 0},      {43, 43, 43, 8},      {127, 127, 127, 8},
+        {128, 128, 128, 7},   {255, 0, 0, 4},       {255, 128, 0, 6},     {128, 0, 128, 5},
+        {255, 255, 0, 14},    {1, 2, 3, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NearestVgaColour(c.Red, c.Green, c.Blue), c.Expected) << c.Red << "," << c.Green << "," << c.Blue;
+    for (int colour = 0; colour < 16; ++colour) {
+        auto rgb = static_cast<int>(VgaPalette[colour]);
+        EXPECT_EQ(NearestVgaColour(rgb >> 16, rgb >> 8 & 0xFF, rgb & 0xFF), colour);
+    }
+}
+
+TEST(Colours, ATerminalsTwoHundredAndFiftySixTakeTheirNearest)
+{
+    // The index, and the VGA colour it stands for.
+    const int pairs[][2] = {
+        // The sixteen, in ANSI's order: 1 is red, 12 bright blue.
+        {0, 0}, {1, 4}, {4, 1}, {7, 7}, {8, 8}, {9, 12}, {12, 9}, {15, 15},
+        // The cube: 16 is black, 196 its red, 21 its blue, 231 its white.
+        {16, 0}, {21, 1}, {28, 2}, {52, 4}, {94, 6}, {196, 4}, {201, 13}, {208, 6}, {214, 14}, {226, 14}, {231, 15},
+        // The greys, 8 to 238.
+        {232, 0}, {239, 8}, {243, 8}, {244, 7}, {251, 7}, {255, 15},
+    };
+    for (const auto& pair : pairs)
+        EXPECT_EQ(VgaColourOf256[static_cast<std::size_t>(pair[0])], pair[1]) << "index " << pair[0];
+}
+
 // The page is light grey on black, as the PC's screen, and names every
 // colour of the VGA palette in a class of its own.
 TEST(Colours, ThePageHasAClassForEachColourOfThePalette)

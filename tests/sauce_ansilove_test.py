@@ -358,8 +358,29 @@ def test_record_shapes_layout(folder):
     check([len(row) for row in page_rows(out.decode())] == [1000], "--html of a width above 1000: 1000 columns")
 
 
+SAMPLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "examples", "menu.ans")
+
+
+def test_sample_record(folder):
+    """The bundled ANSI screen's record: ansilove reads what it says, and
+    at2ansi --info the same, its file size the text's before the Ctrl-Z."""
+    theirs = ansilove_record(SAMPLE)
+    check(theirs is not None, "examples/menu.ans: ansilove finds no record")
+    if theirs is None:
+        return
+    meant = {"title": "Main menu", "author": "Lantern sysop", "group": "at2ansi", "data_type": 1, "file_type": 1,
+             "tinfo1": 80, "tinfo2": 25, "font": "IBM VGA"}
+    for key, value in meant.items():
+        check(theirs[key] == value, f"examples/menu.ans: {key} is {theirs[key]!r} in ansilove, meant {value!r}")
+    ours = info(SAMPLE)
+    for key, value in theirs.items():
+        check(ours.get(key) == value, f"examples/menu.ans: {key} is {ours.get(key)!r} in at2ansi, {value!r} in ansilove")
+    data = open(SAMPLE, "rb").read()
+    check(ours["file_size"] == data.index(b"\x1a"), "examples/menu.ans: the file size is the text's")
+
+
 TESTS = (test_info_agrees_with_ansilove, test_written_records_read_back, test_refusals,
-         test_whole_stdin_and_pipe_agree, test_text_ends_where_the_record_begins, test_record_shapes_layout)
+         test_whole_stdin_and_pipe_agree, test_text_ends_where_the_record_begins, test_record_shapes_layout, test_sample_record)
 failed = 0
 with tempfile.TemporaryDirectory() as folder:
     for test in TESTS:

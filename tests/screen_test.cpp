@@ -1,6 +1,7 @@
 // The screen layout's rules, each shown on a small screen, and its writers.
 #include "random_screen.hpp"
 
+#include "lib/screen/glyphs.hpp"
 #include "lib/screen/html_page.hpp"
 #include "lib/screen/layout.hpp"
 #include "lib/screen/screen.hpp"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -187,6 +189,13 @@ TEST_P(ColourRules, GiveTheCells)
     EXPECT_EQ(Colours(grid)[0], GetParam().Cells);
 }
 
+TEST_P(ColourRules, AreTheSameReadInPiecesOfEverySize)
+{
+    Grid whole = LayOut(GetParam().Text, 4);
+    for (std::size_t piece = 1; piece <= GetParam().Text.size(); ++piece)
+        EXPECT_EQ(LayOut(GetParam().Text, 4, piece), whole) << "pieces of " << piece;
+}
+
 INSTANTIATE_TEST_SUITE_P(Screen, ColourRules,
                          testing::ValuesIn(std::vector<ColourCase>{
                              {"NothingWrittenIsGreyOnBlack", "A", "07070707"},
@@ -202,6 +211,33 @@ INSTANTIATE_TEST_SUITE_P(Screen, ColourRules,
                              {"SgrActsOnACodesColours", "@12@\x1b[1mA", "1A070707"},
                              {"EraseTakesTheCurrentColours", "@1F@A\x1b[K", "1F1F1F1F"},
                              {"ColoursOutlastAClear", "@1F@@CLS@B", "1F070707"},
+                             // Bright colours by number: a bright background blinks on its dark form.
+                             {"BrightForegroundsAndBackgrounds", "\x1b[91;104mA\x1b[97;100mB\x1b[90;107mC", "9C8FF807"},
+                             {"ABrightForegroundOutlastsNormalIntensity", "\x1b[1;31mA\x1b[22mB\x1b[91mC\x1b[22mD",
+                              "0C040C0C"},
+                             {"BlinkOffLeavesABrightBackground", "\x1b[5;104mA\x1b[25mB\x1b[49mC\x1b[5mD", "97970787"},
+                             {"DefaultsAndResetUndoBrightColours", "\x1b[91;104m\x1b[39mA\x1b[91;49mB\x1b[96;101m\x1b[mC",
+                              "970C0707"},
+                             // A terminal's 256 and its RGB, as the nearest VGA colour.
+                             {"TheSixteenOfTheTwoHundredAndFiftySix", "\x1b[38;5;9;48;5;4mA\x1b[38;5;1;48;5;12mB", "1C940707"},
+                             {"TheCubeAndTheGreys", "\x1b[38;5;196mA\x1b[38;5;243mB\x1b[48;5;21mC\x1b[48;5;231mD",
+                              "040818F8"},
+                             {"BoldBrightensADarkNearestColour", "\x1b[1;38;5;52mA\x1b[38;2;170;0;0mB", "0C0C0707"},
+                             {"Rgb", "\x1b[38;2;255;255;85mA\x1b[48;2;0;0;85mB\x1b[48;2;0;0;86mC", "0E0E1E07"},
+                             {"ColonForms", "\x1b[38:5:9mA\x1b[38:2::0:170:0mB\x1b[38:2:0:170:170mC\x1b[48:5:1mD",
+                              "0C020343"},
+                             {"RgbWithAColourSpace", "\x1b[38:2:1:255:85:255mA", "0D070707"},
+                             {"OtherColonGroupsAreSkipped", "\x1b[4:3;31mA\x1b[1:2;7mB", "04400707"},
+                             // A form cut short or out of range changes nothing, and takes what it names.
+                             {"AFormWithoutItsValuesChangesNothing", "\x1b[31m\x1b[38;5mA\x1b[38;2;1;2mB\x1b[48;5mC",
+                              "04040407"},
+                             {"AValuePast255ChangesNothing", "\x1b[38;5;300;1mA\x1b[0;48;2;255;256;0;5mB\x1b[0;38:5:256mC",
+                              "0F870707"},
+                             {"WhatFollowsAFormIsReadAsItself",
+                              "\x1b[38;2;170;0;0;1mA\x1b[0;48;5;2;5mB\x1b[0;38;7;1mC\x1b[0;38:5:2;44mD", "0CA70F12"},
+                             // Reverse video swaps the dark forms; brightness stays with the text, blink with the cell.
+                             {"ReverseOfBrightColours", "\x1b[91;44;7mA\x1b[0;7;104mB\x1b[27mC\x1b[0;7;38;5;12mD",
+                              "49F19718"},
                          }),
                          [](const auto& info) { return std::string(info.param.Name); });
 
@@ -382,6 +418,66 @@ TEST(HtmlRows, WriteMarkupCharactersAsText)
     for (unsigned char c : std::string("<a href=\"x\">&amp;'\x01\x7f\xdb"))
         cells.push_back(Grey(c));
     EXPECT_EQ(HtmlRow(cells), "&lt;a href=\"x\"&gt;&amp;amp;'\u263a\u2302<span class=\"b7 s\">\u2588</span>\n");
+}
+
+// A row as a writer that takes each cell on its own makes it: the cell's
+// shown colours, a full block on its foreground unless it blinks without
+// --ice, an element for each run of cells that show alike, and none for the
+// page's own light grey on black.
+std::string RowCellByCell(const std::vector<Cell>& cells, bool ice)
+{
+    auto shownOf = [ice](Cell cell) {
+        if (cell.Char == 0xDB && (ice || !cell.Blink)) {
+            cell.Background = cell.Foreground;
+            cell.Blink = false;
+        }
+        return cell;
+    };
+    std::string row, open;
+    for (std::size_t column = 0; column < cells.size(); ++column) {
+        Cell shown = shownOf(cells[column]);
+        if (column == 0 || !SameColours(shown, shownOf(cells[column - 1]))) {
+            row += open.empty() ? "" : "</span>";
+            int foreground = shown.Foreground, background = shown.Background + (ice && shown.Blink ? 8 : 0);
+            std::string classes;
+            if (foreground != 7 && foreground != background)
+                classes += " f" + std::to_string(foreground);
+            if (background != 0)
+                classes += " b" + std::to_string(background);
+            if (foreground == background)
+                classes += " s";
+            if (shown.Blink && !ice)
+                classes += " k";
+            open = classes.empty() ? "" : "<span class=\"" + classes.substr(1) + "\">";
+            row += open;
+        }
+        const Glyph& glyph = HtmlGlyphs()[shown.Char];
+        row.append(glyph.Bytes, glyph.Length);
+    }
+    return row + (open.empty() ? "" : "</span>") + "\n";
+}
+
+TEST(HtmlRows, AreWhatTakingEachCellOnItsOwnMakes)
+{
+    // Runs of one to a few cells, blocks alone and in runs, blinking or not,
+    // in every colour, the page's own among them, and markup.
+    const unsigned char characters[] = {'a', ' ', '<', '&', 0x01, 0xB2, 0xDB, 0xDB, 0xDB};
+    std::mt19937 random(2026);
+    for (int width : {1, 2, 3, 7, 80, WidestScreen})
+        for (int row = 0; row < 40; ++row) {
+            std::vector<Cell> cells(static_cast<std::size_t>(width));
+            Cell colours = BlankCell;
+            for (Cell& cell : cells) {
+                if (random() % 3 == 0)
+                    colours = random() % 4 == 0 ? BlankCell
+                                                : Cell{0, static_cast<std::uint8_t>(random() % 16),
+                                                       static_cast<std::uint8_t>(random() % 8), random() % 3 == 0};
+                cell = colours;
+                cell.Char = characters[random() % std::size(characters)];
+            }
+            for (bool ice : {false, true})
+                ASSERT_EQ(HtmlRow(cells, ice), RowCellByCell(cells, ice)) << "width " << width << ", row " << row;
+        }
 }
 
 std::size_t Append(void* context, const char* data, std::size_t size, int&)

@@ -57,13 +57,16 @@ void TakeParameterByte(AnsiReader& reader, unsigned char byte)
             reader.Parameters[reader.Count++] = 0;
         std::uint16_t& value = reader.Parameters[reader.Count - 1];
         value = static_cast<std::uint16_t>(std::min(value * 10 + (byte - '0'), int{LargestParameter}));
-    } else if (byte == ';') {
+    } else if (byte == ';' || byte == ':') {
         if (reader.Count == 0)
             reader.Parameters[reader.Count++] = 0;
-        if (reader.Count < AnsiReader::MostParameters)
+        if (reader.Count < AnsiReader::MostParameters) {
+            if (byte == ':')
+                reader.Joined |= static_cast<std::uint16_t>(1u << reader.Count);
             reader.Parameters[reader.Count++] = 0;
+        }
     } else {
-        // ':' and '<' to '?' belong to sequences that the PC did not know.
+        // '<' to '?' belong to sequences that the PC did not know.
         reader.Private = true;
     }
 }
@@ -84,13 +87,16 @@ AnsiEvent Erase(Kind kind, const AnsiReader& reader)
 // caller's choice on the event's kind folds into its choice on `final`.
 inline AnsiEvent EndControlSequence(const AnsiReader& reader, unsigned char final)
 {
-    if (reader.Private || reader.Intermediate)
+    // Colons group the parameters of SGR alone: any other sequence with
+    // one is none that the PC knew.
+    if (reader.Private || reader.Intermediate || (reader.Joined != 0 && final != 'm'))
         return {.Kind = Kind::Ignored};
     int count = Parameter(reader, 0, 1);
     switch (final) {
     case 'm':
         return {.Kind = Kind::SelectRendition,
-                .Parameters = reader.Count > 0 ? std::span(reader.Parameters, reader.Count) : std::span(Reset)};
+                .Parameters = reader.Count > 0 ? std::span(reader.Parameters, reader.Count) : std::span(Reset),
+                .Joined = reader.Joined};
     case 'A':
         return {.Kind = Kind::CursorUp, .Count = count};
     case 'B':

@@ -2,8 +2,8 @@
 // out, once it is known: a character, a control character, or a whole
 // sequence. It knows nothing of what plays the text (cells, colours, a
 // window), so that a screen and any other reader of ANSI text share it. It
-// names the sequences that the PC's ANSI driver knew; any other it reads to
-// its end and drops.
+// names the sequences that the PC's ANSI driver knew, and the colon groups
+// of SGR that today's editors write; any other it reads to its end and drops.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +41,9 @@ struct AnsiEvent {
     // Of SelectRendition: one at least, a missing one 0, MostParameters at
     // most. They lie in the reader, and hold until it reads the next byte.
     std::span<const std::uint16_t> Parameters{};
+    // Of SelectRendition: bit i set where parameter i follows a colon, not a
+    // semicolon, and so belongs to the group of the one before it.
+    std::uint16_t Joined = 0;
 };
 
 // Where the reader has got to in a sequence: its parameters so far, up to a few.
@@ -48,10 +51,13 @@ struct AnsiReader {
     enum class State : std::uint8_t { Text, Escape, EscapeIntermediate, Control } Now = State::Text;
     static constexpr int MostParameters = 16;
     std::uint16_t Parameters[MostParameters];
-    int Count = 0;         // parameters begun
-    bool Private = false;  // a ':' or one of '<=>?' among them: not a sequence the PC knew
+    int Count = 0;          // parameters begun
+    std::uint16_t Joined = 0; // as the event's: which parameters a colon began
+    bool Private = false;   // one of '<=>?' among them: not a sequence the PC knew
     bool Intermediate = false;
 };
+
+static_assert(AnsiReader::MostParameters <= 16, "a bit of Joined for each parameter");
 
 // The bytes that are read as control characters: those below 32, and 127.
 constexpr bool IsControlByte(unsigned char byte)

@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <iterator>
 
 namespace at2ansi {
 
@@ -22,6 +23,42 @@ constexpr std::array<char32_t, 128> Cp437Upper = {
     0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+
+// The glyphs that the PC's character set draws for bytes 0 to 31, and 127.
+constexpr char32_t ControlGlyphs[32] = {
+    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9,
+    0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
+    0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
+};
+constexpr char32_t House = 0x2302;
+
+constexpr char32_t GlyphOf(unsigned byte)
+{
+    return byte < 32 ? ControlGlyphs[byte] : byte == 127 ? House : byte < 128 ? byte : Cp437Upper[byte - 128];
+}
+
+// The control characters whose glyphs do not come back as their bytes:
+// the screen acts on these (BS, TAB, LF, CR, ESC, and the Ctrl-Z that ends
+// a text) instead of drawing them; 0 draws blank, as a space does.
+constexpr bool GlyphComesBack(unsigned byte)
+{
+    return byte != 0 && byte != 8 && byte != 9 && byte != 10 && byte != 13 && byte != 26 && byte != 27;
+}
+
+// The byte of each character past ASCII that a byte draws, by its code
+// point; 0 where none does. The last of them, U+266B, sets its length.
+constexpr std::size_t InverseLength = 0x266C;
+constexpr std::array<std::uint8_t, InverseLength> BytesOfGlyphs = [] {
+    std::array<std::uint8_t, InverseLength> bytes{};
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        char32_t c = GlyphOf(byte);
+        if (c >= 128 && GlyphComesBack(byte))
+            bytes[c] = static_cast<std::uint8_t>(byte);
+    }
+    return bytes;
+}();
+static_assert(BytesOfGlyphs[0x2588] == 0xDB && BytesOfGlyphs[0x263A] == 1 && BytesOfGlyphs[0x2302] == 127 &&
+              BytesOfGlyphs[0x25D9] == 0 && BytesOfGlyphs[0x00A0] == 0xFF);
 
 // A byte's UTF-8 form as a word whose bytes in memory are the form's, in
 // order, and then its length, so that writing one is a single store; the
@@ -158,6 +195,11 @@ char32_t Cp437Character(unsigned char byte)
     return byte < 128 ? byte : Cp437Upper[byte - 128];
 }
 
+char32_t PcGlyph(unsigned char byte)
+{
+    return GlyphOf(byte);
+}
+
 OutputSink Utf8Sink(Utf8Stage& stage)
 {
     return {WriteUtf8, &stage};
@@ -172,6 +214,138 @@ std::optional<unsigned char> Cp437Byte(char32_t c)
     if (found == Cp437Upper.end())
         return std::nullopt;
     return static_cast<unsigned char>(128 + (found - Cp437Upper.begin()));
+}
+
+namespace {
+
+constexpr char Replacement = '?';
+constexpr char32_t NotUtf8 = 0xFFFD;
+constexpr char32_t ByteOrderMark = 0xFEFF;
+
+// How many bytes of `data` come before the first above 127, looked through
+// a word at a time: in art the runs are short, and a longer stride costs
+// more than it saves.
+std::size_t AsciiRun(const char* data, std::size_t size)
+{
+    std::size_t at = 0;
+    for (; at + sizeof(std::uint64_t) <= size; at += sizeof(std::uint64_t)) {
+        std::uint64_t word;
+        std::memcpy(&word, data + at, sizeof word);
+        if ((word & HighBits) != 0)
+            break;
+    }
+    while (at < size && static_cast<unsigned char>(data[at]) < 128)
+        ++at;
+    return at;
+}
+
+// The position of what is read next moves on by `size` ASCII bytes.
+void MoveOn(Cp437Decoder& decoder, const char* data, std::size_t size)
+{
+    const char* end = data + size;
+    const char* last = std::find(std::reverse_iterator(end), std::reverse_iterator(data), '\n').base();
+    if (last == data) {
+        decoder.Column += size;
+        return;
+    }
+    decoder.Line += static_cast<std::uint64_t>(std::count(data, last, '\n'));
+    decoder.Column = 1 + static_cast<std::uint64_t>(end - last);
+}
+
+// A character, or bytes that are no character, ended where the decoder
+// stands: the byte it writes.
+char Ended(Cp437Decoder& decoder, char32_t c)
+{
+    std::uint8_t byte = c < InverseLength ? BytesOfGlyphs[c] : 0;
+    if (byte == 0 && !decoder.FirstUnmapped)
+        decoder.FirstUnmapped = Cp437Decoder::Unmapped{c, decoder.Line, decoder.Column};
+    ++decoder.Column;
+    decoder.Started = true;
+    return byte != 0 ? static_cast<char>(byte) : Replacement;
+}
+
+// Starts the character whose first byte is `lead`, above 127: the bits it
+// gives, how many bytes follow and the range of the next. False where no
+// character starts so.
+bool Begin(Cp437Decoder& decoder, unsigned char lead)
+{
+    Utf8Lead start = Utf8LeadOf(lead);
+    decoder.Needed = static_cast<std::uint8_t>(start.Length > 1 ? start.Length - 1 : 0);
+    decoder.Low = static_cast<std::uint8_t>(start.Low);
+    decoder.High = static_cast<std::uint8_t>(start.High);
+    decoder.Partial = lead & (0x7F >> start.Length);
+    return decoder.Needed != 0;
+}
+
+// A whole character read: its byte written at `out`, or none for a byte
+// order mark at the start; returns the end of what it wrote.
+char* PutCharacter(Cp437Decoder& decoder, char32_t c, char* out)
+{
+    bool dropped = c == ByteOrderMark && !decoder.Started;
+    decoder.Started = true;
+    if (dropped)
+        return out;
+    *out = Ended(decoder, c);
+    return out + 1;
+}
+
+// Reads a byte where the character begun needs more; returns 1 where the
+// byte belongs to it, and 0 where it cuts it short: the character then is
+// none, and the byte is read anew.
+std::size_t Continue(Cp437Decoder& decoder, unsigned char byte, char*& out)
+{
+    if (byte < decoder.Low || byte > decoder.High) {
+        decoder.Needed = 0;
+        *out++ = Ended(decoder, NotUtf8);
+        return 0;
+    }
+    decoder.Partial = decoder.Partial << 6 | (byte & 0x3F);
+    decoder.Low = 0x80;
+    decoder.High = 0xBF;
+    if (--decoder.Needed == 0)
+        out = PutCharacter(decoder, decoder.Partial, out);
+    return 1;
+}
+
+} // namespace
+
+std::size_t Cp437FromUtf8(Cp437Decoder& decoder, const char* data, std::size_t size, char* out)
+{
+    char* const start = out;
+    std::size_t at = 0;
+    while (at < size) {
+        if (decoder.Needed > 0) {
+            at += Continue(decoder, static_cast<unsigned char>(data[at]), out);
+            continue;
+        }
+        if (std::size_t ascii = AsciiRun(data + at, size - at); ascii > 0) {
+            std::memcpy(out, data + at, ascii);
+            if (!decoder.FirstUnmapped)
+                MoveOn(decoder, data + at, ascii);
+            decoder.Started = true;
+            out += ascii;
+            at += ascii;
+            continue;
+        }
+        // A whole character, as nearly all are, goes in one step.
+        std::string_view rest(data + at, size - at);
+        if (std::size_t length = Utf8Length(rest); length > 0) {
+            out = PutCharacter(decoder, Utf8Character(rest, length), out);
+            at += length;
+        } else if (!Begin(decoder, static_cast<unsigned char>(data[at++]))) {
+            *out++ = Ended(decoder, NotUtf8);
+        }
+    }
+    return static_cast<std::size_t>(out - start);
+}
+
+std::size_t FinishCp437FromUtf8(Cp437Decoder& decoder, char* out)
+{
+    if (decoder.Needed == 0)
+        return 0;
+    decoder.Needed = 0;
+    *out = Ended(decoder, NotUtf8);
+    return 1;
 }
 
 } // namespace at2ansi

@@ -1,9 +1,12 @@
 // The facts of the PC's colours, each stated once: its palette, how ANSI
-// numbers its colours, how a code's digits ask for blinking, and how iCE
-// shows a blinking cell. The page's classes, the terminal's sequences and
-// the sweep's tables are all made from these.
+// numbers its colours, how a code's digits ask for blinking, how iCE
+// shows a blinking cell, and which of its colours stands for one of a
+// terminal's 256 or 16 million. The page's classes, the terminal's
+// sequences and the sweep's tables are all made from these.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace at2ansi {
@@ -21,6 +24,22 @@ constexpr int OtherColourOrder(int colour)
     return (colour & 2) | (colour >> 2 & 1) | (colour << 2 & 4);
 }
 
+// Of the VGA palette, the colour nearest to red, green and blue of 0 to
+// 255: the least squared distance in RGB, a tie going to the lower number.
+constexpr int NearestVgaColour(int red, int green, int blue)
+{
+    auto distance = [&](std::uint32_t rgb) {
+        int r = red - static_cast<int>(rgb >> 16), g = green - static_cast<int>(rgb >> 8 & 0xFF),
+            b = blue - static_cast<int>(rgb & 0xFF);
+        return r * r + g * g + b * b;
+    };
+    int nearest = 0;
+    for (int colour = 1; colour < 16; ++colour)
+        if (distance(VgaPalette[colour]) < distance(VgaPalette[nearest]))
+            nearest = colour;
+    return nearest;
+}
+
 // Colours 8 to 15 are the bright forms of 0 to 7, each this far on.
 inline constexpr int BrightOffset = 8;
 
@@ -34,6 +53,23 @@ constexpr int DarkFormOf(int colour)
 {
     return colour & (BrightOffset - 1);
 }
+
+// The VGA colour, 0 to 15, of each of the 256 that terminals number: 0 to
+// 15 the sixteen, in ANSI's order; 16 to 231 a cube of 6 levels of red,
+// green and blue; 232 to 255 a ramp of greys, 8 to 238 in steps of 10. The
+// cube and the ramp take the nearest.
+inline constexpr std::array<std::uint8_t, 256> VgaColourOf256 = [] {
+    constexpr int levels[6] = {0, 95, 135, 175, 215, 255};
+    std::array<std::uint8_t, 256> colours{};
+    for (int index = 0; index < 256; ++index) {
+        int cube = index - 16, grey = 8 + 10 * (index - 232);
+        int colour = index < 16    ? (index & BrightOffset) | OtherColourOrder(DarkFormOf(index))
+                   : index < 232 ? NearestVgaColour(levels[cube / 36], levels[cube / 6 % 6], levels[cube % 6])
+                                 : NearestVgaColour(grey, grey, grey);
+        colours[static_cast<std::size_t>(index)] = static_cast<std::uint8_t>(colour);
+    }
+    return colours;
+}();
 
 // Blinking foregrounds carry this offset after the blink fold: 128 to 143.
 inline constexpr std::int16_t BlinkOffset = 128;

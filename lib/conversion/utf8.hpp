@@ -27,28 +27,40 @@ constexpr Utf8Form Utf8FormOf(char32_t c)
     return {{byte(0xE0 | c >> 12), byte(0x80 | (c >> 6 & 0x3F)), byte(0x80 | (c & 0x3F))}, 3};
 }
 
+// What the first byte of a UTF-8 character says of it: its length, 1 to 4,
+// or 0 where no character starts so, and the range of the byte after it,
+// which depends on the lead.
+struct Utf8Lead {
+    std::size_t Length;
+    unsigned Low, High;
+};
+
+constexpr Utf8Lead Utf8LeadOf(unsigned char lead)
+{
+    std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                       : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    unsigned low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+    unsigned high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+    return {length, low, high};
+}
+
 // The length, 1 to 4, of the UTF-8 character that starts `text`, or 0 where
 // none does: a stray or missing continuation byte, an overlong form, a
 // surrogate or a value past U+10FFFF.
 constexpr std::size_t Utf8Length(std::string_view text)
 {
     auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-    unsigned lead = byte(0);
-    if (lead < 0x80)
-        return 1;
-    std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                       : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
-    if (length == 0 || text.size() < length)
+    Utf8Lead lead = Utf8LeadOf(byte(0));
+    if (lead.Length <= 1)
+        return lead.Length;
+    if (text.size() < lead.Length)
         return 0;
-    // Which second bytes are valid depends on the lead.
-    unsigned low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
-    unsigned high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
-    if (byte(1) < low || byte(1) > high)
+    if (byte(1) < lead.Low || byte(1) > lead.High)
         return 0;
-    for (std::size_t at = 2; at < length; ++at)
+    for (std::size_t at = 2; at < lead.Length; ++at)
         if (byte(at) < 0x80 || byte(at) > 0xBF)
             return 0;
-    return length;
+    return lead.Length;
 }
 
 // The character that starts `text`, whose length Utf8Length has given.

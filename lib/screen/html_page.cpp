@@ -176,12 +176,6 @@ char* PutNumber(char* out, int number)
     return out;
 }
 
-// Whether a cell shows in the page's own colours.
-bool IsPlain(const Cell& cell)
-{
-    return cell.Foreground == PlainForeground && cell.Background == PlainBackground && !cell.Blink;
-}
-
 // The opening tag of a run of cells in other colours than the page's. Text
 // in the colour of its background shows nothing but the background, so it
 // is not drawn: the background alone is one even colour to the pixel.
@@ -206,10 +200,18 @@ char* PutOpeningTag(int foreground, int background, bool blinking, char* out)
     return PutText(out, "\">");
 }
 
+// The closing tag and the nul after it, eight bytes, so that one copy
+// writes it.
+constexpr char ClosingTag[] = "</span>";
+static_assert(sizeof ClosingTag == sizeof(std::uint64_t));
+
 // Each opening tag, the longest `<span class="f15 b15 k">`, with room to be
-// copied whole and its length in the last byte.
+// copied whole, and in the last bytes its length and that of the closing
+// tag it takes. A run in the page's own colours needs no element: both its
+// tags are empty.
 struct OpeningTag {
-    char Bytes[31];
+    char Bytes[30];
+    std::uint8_t ClosingLength;
     std::uint8_t Length;
 };
 
@@ -229,26 +231,22 @@ const TagTable& OpeningTags()
         for (int foreground = 0; foreground < 16; ++foreground)
             for (int background = 0; background < 16; ++background)
                 for (bool blinking : {false, true}) {
+                    if (foreground == PlainForeground && background == PlainBackground && !blinking)
+                        continue;
                     OpeningTag& tag = tags[TagIndex(foreground, background, blinking)];
                     tag.Length = static_cast<std::uint8_t>(PutOpeningTag(foreground, background, blinking, tag.Bytes) - tag.Bytes);
+                    tag.ClosingLength = sizeof ClosingTag - 1;
                 }
         return tags;
     }();
     return table;
 }
 
-// Opens the element of a run of cells in other colours than the page's.
-char* OpenRun(const Cell& cell, bool ice, const TagTable& tags, char* out)
+// The opening tag of a run that starts with this cell.
+const OpeningTag& TagOf(const Cell& cell, bool ice, const TagTable& tags)
 {
     ShownColours shown = ShownWithIce(cell.Background, cell.Blink, ice);
-    const OpeningTag& tag = tags[TagIndex(cell.Foreground, shown.Background, shown.Blink)];
-    std::memcpy(out, &tag, sizeof tag);
-    return out + tag.Length;
-}
-
-Cell Shown(Cell cell, bool ice)
-{
-    return PageCellShown(cell, ice);
+    return tags[TagIndex(cell.Foreground, shown.Background, shown.Blink)];
 }
 
 // Hands `put` the page's start, piece by piece, for writing it and for
@@ -310,27 +308,30 @@ std::size_t FormatHtmlRow(const Cell* cells, int width, bool ice, char* out)
 {
     const GlyphTable& glyphs = HtmlGlyphs();
     const TagTable& tags = OpeningTags();
-    // Most rows hold no block, and are shown as they are. The blocks are
-    // counted, not looked for, so that the compiler vectorises the count.
-    int blocks = 0;
-    for (int column = 0; column < width; ++column)
-        blocks += cells[column].Char == FullBlock;
+    // Each row goes through the sweep, blocks or none: whether a row of art
+    // holds a block cannot be foreseen, and the sweep costs less than a
+    // branch on it.
     std::array<Cell, WidestScreen> shown;
-    if (blocks != 0) {
-        for (int column = 0; column < width; ++column)
-            shown[column] = Shown(cells[column], ice);
-        cells = shown.data();
+    const std::uint32_t solidTest = SolidTest(ice);
+    for (int column = 0; column < width; ++column) {
+        std::uint32_t bits;
+        std::memcpy(&bits, cells + column, sizeof bits);
+        bits = ShownBits(bits, solidTest);
+        std::memcpy(&shown[column], &bits, sizeof bits);
     }
+    cells = shown.data();
     char* const start = out;
+    // Whether a run opens and closes an element is a choice, not a branch,
+    // as in PutRun: runs in the page's own colours and in others come in
+    // no order that can be foreseen.
     for (int column = 0; column < width;) {
-        const Cell& first = cells[column];
-        bool plain = IsPlain(first);
-        if (!plain)
-            out = OpenRun(first, ice, tags, out);
+        const OpeningTag& tag = TagOf(cells[column], ice, tags);
+        std::memcpy(out, &tag, sizeof tag);
+        out += tag.Length;
         column = PutRun(cells, column, width, out,
                         [&glyphs](const Cell& cell, char* at) { return PutGlyph(glyphs[cell.Char], at); });
-        if (!plain)
-            out = PutText(out, "</span>");
+        std::memcpy(out, ClosingTag, sizeof ClosingTag);
+        out += tag.ClosingLength;
     }
     *out++ = '\n';
     return static_cast<std::size_t>(out - start);

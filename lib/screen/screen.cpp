@@ -1,5 +1,6 @@
 #include "screen.hpp"
 
+#include "../conversion/colours.hpp"
 #include "../conversion/window_stops.hpp"
 
 #include <algorithm>
@@ -13,13 +14,17 @@ namespace at2ansi {
 
 namespace {
 
+// Reverse video swaps the dark forms of the two colours; the brightness
+// stays with the text and the blink with the cell, as the bits of the PC's
+// attribute byte do.
 void UpdateCurrent(Screen& screen)
 {
     const Pen& pen = screen.Colours;
-    std::uint8_t foreground = pen.Reverse ? pen.Background : pen.Foreground;
-    screen.Current.Foreground = static_cast<std::uint8_t>(foreground | (pen.Bold ? 8 : 0));
-    screen.Current.Background = pen.Reverse ? pen.Foreground : pen.Background;
-    screen.Current.Blink = pen.Blink;
+    int foreground = pen.Foreground | (pen.Bold ? BrightOffset : 0);
+    int shown = pen.Reverse ? DarkFormOf(pen.Background) | (foreground & BrightOffset) : foreground;
+    screen.Current.Foreground = static_cast<std::uint8_t>(shown);
+    screen.Current.Background = static_cast<std::uint8_t>(DarkFormOf(pen.Reverse ? foreground : pen.Background));
+    screen.Current.Blink = pen.Blink || IsBright(pen.Background);
 }
 
 // The widest row of blanks, copied whole: a fill stores a cell at a time.
@@ -68,32 +73,109 @@ void Scroll(Screen& screen)
     screen.Top = (screen.Top + 1) % WindowRows;
 }
 
-void SelectRendition(Screen& screen, std::span<const std::uint16_t> parameters)
+// A colour of a terminal's 256 (5 and its index) or of its RGB (2, red,
+// green, blue), read from its kind on: how many parameters it takes, and
+// its VGA colour, or none where a value is missing or past 255.
+struct ExtendedColour {
+    std::size_t Length;
+    int Colour; // 0 to 15, or -1
+};
+
+ExtendedColour ReadExtendedColour(std::span<const std::uint16_t> form)
+{
+    if (form.empty())
+        return {0, -1};
+    // Any other kind shows nothing here: it goes with its 38 or 48, and
+    // what follows is read as itself.
+    std::size_t values = form[0] == 5 ? 1 : form[0] == 2 ? 3 : 0;
+    if (values == 0 || form.size() <= values)
+        return {std::min(form.size(), values + 1), -1};
+    auto value = form.subspan(1, values);
+    if (std::any_of(value.begin(), value.end(), [](std::uint16_t v) { return v > 255; }))
+        return {values + 1, -1};
+    return {values + 1, values == 1 ? VgaColourOf256[value[0]] : NearestVgaColour(value[0], value[1], value[2])};
+}
+
+void TakeExtendedColour(Pen& pen, int target, int colour)
+{
+    if (colour < 0)
+        return;
+    (target == 38 ? pen.Foreground : pen.Background) = static_cast<std::uint8_t>(colour);
+}
+
+// A colon group: 38 or 48, and a colour as the semicolons give it, or with
+// RGB's colour space (often left empty) between the 2 and the red; any
+// other group means nothing here.
+void TakeGroup(Pen& pen, std::span<const std::uint16_t> group)
+{
+    if (group[0] != 38 && group[0] != 48)
+        return;
+    std::uint16_t form[4];
+    std::size_t length = std::min(group.size() - 1, std::size(form));
+    bool spaced = group[1] == 2 && group.size() == 6;
+    form[0] = group[1];
+    std::copy_n(group.begin() + (spaced ? 3 : 2), length - 1, form + 1);
+    TakeExtendedColour(pen, group[0], ReadExtendedColour(std::span(form, length)).Colour);
+}
+
+// Takes the parameter that starts `rest`, and those it names; returns how many.
+std::size_t TakeParameter(Pen& pen, std::span<const std::uint16_t> rest)
+{
+    int value = rest[0];
+    if (value == 38 || value == 48) {
+        ExtendedColour colour = ReadExtendedColour(rest.subspan(1));
+        TakeExtendedColour(pen, value, colour.Colour);
+        return 1 + colour.Length;
+    }
+    if (value == 0)
+        pen = Pen{};
+    else if (value == 1)
+        pen.Bold = true;
+    else if (value == 5)
+        pen.Blink = true;
+    else if (value == 7)
+        pen.Reverse = true;
+    else if (value == 22)
+        pen.Bold = false;
+    else if (value == 25)
+        pen.Blink = false;
+    else if (value == 27)
+        pen.Reverse = false;
+    else if (value >= 30 && value <= 37)
+        pen.Foreground = static_cast<std::uint8_t>(OtherColourOrder(value - 30));
+    else if (value == 39)
+        pen.Foreground = Pen{}.Foreground;
+    else if (value >= 40 && value <= 47)
+        pen.Background = static_cast<std::uint8_t>(OtherColourOrder(value - 40));
+    else if (value == 49)
+        pen.Background = Pen{}.Background;
+    else if (value >= 90 && value <= 97)
+        pen.Foreground = static_cast<std::uint8_t>(BrightOffset + OtherColourOrder(value - 90));
+    else if (value >= 100 && value <= 107)
+        pen.Background = static_cast<std::uint8_t>(BrightOffset + OtherColourOrder(value - 100));
+    return 1;
+}
+
+// A parameter and those joined to it by colons, `joined` as the event's.
+std::size_t GroupLength(std::uint16_t joined, std::size_t at, std::size_t count)
+{
+    std::size_t length = 1;
+    while (at + length < count && (joined >> (at + length) & 1) != 0)
+        ++length;
+    return length;
+}
+
+void SelectRendition(Screen& screen, std::span<const std::uint16_t> parameters, std::uint16_t joined)
 {
     Pen& pen = screen.Colours;
-    for (int value : parameters) {
-        if (value == 0)
-            pen = Pen{};
-        else if (value == 1)
-            pen.Bold = true;
-        else if (value == 5)
-            pen.Blink = true;
-        else if (value == 7)
-            pen.Reverse = true;
-        else if (value == 22)
-            pen.Bold = false;
-        else if (value == 25)
-            pen.Blink = false;
-        else if (value == 27)
-            pen.Reverse = false;
-        else if (value >= 30 && value <= 37)
-            pen.Foreground = static_cast<std::uint8_t>(OtherColourOrder(value - 30));
-        else if (value == 39)
-            pen.Foreground = Pen{}.Foreground;
-        else if (value >= 40 && value <= 47)
-            pen.Background = static_cast<std::uint8_t>(OtherColourOrder(value - 40));
-        else if (value == 49)
-            pen.Background = Pen{}.Background;
+    for (std::size_t at = 0; at < parameters.size();) {
+        std::size_t group = GroupLength(joined, at, parameters.size());
+        if (group > 1) {
+            TakeGroup(pen, parameters.subspan(at, group));
+            at += group;
+        } else {
+            at += TakeParameter(pen, parameters.subspan(at));
+        }
     }
     UpdateCurrent(screen);
 }
@@ -297,7 +379,7 @@ void PutOtherByte(Screen& screen, unsigned char byte)
         PutControl(screen, event.Byte);
         break;
     case AnsiEventKind::SelectRendition:
-        SelectRendition(screen, event.Parameters);
+        SelectRendition(screen, event.Parameters, event.Joined);
         break;
     case AnsiEventKind::CursorUp:
         MoveTo(screen, screen.Row - event.Count, screen.Column);

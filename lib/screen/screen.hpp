@@ -124,10 +124,13 @@ inline void MarkWritten(WrittenColumns& columns, int begin, int end)
 }
 
 // The colours as the sequences set them: SGR 1 and 7 act on the colours
-// named before and after them.
+// named before and after them. A colour named bright (SGR 90-97 or
+// 100-107, or from a terminal's 256 or its RGB) stays so whatever SGR 22
+// does; a bright background shows as blinking on its dark form, as a
+// code's background digit of 8 to F does.
 struct Pen {
-    std::uint8_t Foreground = 7; // 0 to 7
-    std::uint8_t Background = 0; // 0 to 7
+    std::uint8_t Foreground = 7; // 0 to 15
+    std::uint8_t Background = 0; // 0 to 15
     bool Bold = false;
     bool Blink = false;
     bool Reverse = false;

@@ -262,25 +262,13 @@ constexpr std::uint32_t TextColours(const Cell& cell, int background)
 void DrawRow(const Cell* cells, int written, bool ice, DrawnRow& row)
 {
     std::array<std::uint32_t, WidestScreen> colours;
-    // Most rows hold no block and show no iCE colours: their cells show as
-    // they are. The blocks are counted, not looked for, so that the
-    // compiler vectorises the count.
-    int blocks = 0;
-    for (int column = 0; column < written; ++column)
-        blocks += cells[column].Char == FullBlock;
-    if (blocks == 0 && !ice) {
-        for (int column = 0; column < written; ++column) {
-            row.Backgrounds[column] = cells[column].Background;
-            colours[column] = TextColours(cells[column], cells[column].Background);
-        }
-    } else {
-        for (int column = 0; column < written; ++column) {
-            Cell page = PageCellShown(cells[column], ice);
-            const ShownColours shown = ShownWithIce(page.Background, page.Blink, ice);
-            page.Blink = shown.Blink;
-            row.Backgrounds[column] = static_cast<std::uint8_t>(shown.Background);
-            colours[column] = TextColours(page, shown.Background);
-        }
+    const std::uint32_t solidTest = SolidTest(ice);
+    for (int column = 0; column < written; ++column) {
+        Cell page = std::bit_cast<Cell>(ShownBits(BitsOf(cells[column]), solidTest));
+        const ShownColours shown = ShownWithIce(page.Background, page.Blink, ice);
+        page.Blink = shown.Blink;
+        row.Backgrounds[column] = static_cast<std::uint8_t>(shown.Background);
+        colours[column] = TextColours(page, shown.Background);
     }
     constexpr std::uint32_t charBits = std::bit_cast<std::uint32_t>(Cell{0xFF, 0, 0, false});
     constexpr std::uint32_t space = std::bit_cast<std::uint32_t>(Cell{' ', 0, 0, false});

@@ -47,7 +47,7 @@ export function GridOf(text, width = 80) {
 }
 
 // A small seeded generator, so that a failure names the screen it met.
-function Random(seed) {
+export function Random(seed) {
   let state = seed >>> 0;
   return () => {
     state = (state + 0x6d2b79f5) >>> 0;
