@@ -129,9 +129,9 @@ const CoordinateTable& Coordinates()
     static const CoordinateTable table = [] {
         CoordinateTable coordinates{};
         for (int cells = 0; cells <= WidestScreen; ++cells) {
-            std::string_view digits = DecimalOf(static_cast<std::uint64_t>(cells) * SvgCellWidth).View();
-            digits.copy(coordinates[cells].Bytes, sizeof coordinates[cells].Bytes);
-            coordinates[cells].Length = static_cast<std::uint8_t>(digits.size());
+            const Decimal digits = DecimalOf(static_cast<std::uint64_t>(cells) * SvgCellWidth);
+            digits.View().copy(coordinates[cells].Bytes, sizeof coordinates[cells].Bytes);
+            coordinates[cells].Length = static_cast<std::uint8_t>(digits.Length);
         }
         return coordinates;
     }();
