@@ -286,8 +286,8 @@ void TimeInputs(const std::string& at2ansi, const fs::path& dir, std::size_t meb
         {"plain", PlainPiece, ""},      {"code-dense", DensePiece, ""},     {"worst case", WorstPiece, ""},
         {"plain", PlainPiece, "-u"},    {"code-dense", DensePiece, "-u"},   {"worst case", WorstPiece, "-u"},
         {"box art", BoxArtPiece, "-u"}, {"code-dense", DensePiece, "--vga"},
-        // The screen laid out: a web page, and rows for terminals.
-        {"box art", BoxArtPiece, "--html"}, {"box art", BoxArtPiece, "-uw80"},
+        // The screen laid out: a web page, an image, and rows for terminals.
+        {"box art", BoxArtPiece, "--html"}, {"box art", BoxArtPiece, "--svg"}, {"box art", BoxArtPiece, "-uw80"},
     };
     std::printf("%-11s %-12s %10s %13s %9s %10s\n", "input", "options", "cat MB/s", "at2ansi MB/s", "ratio",
                 "peak KiB");
@@ -318,7 +318,7 @@ void TimeInputs(const std::string& at2ansi, const fs::path& dir, std::size_t meb
     std::printf("peak KiB for a 1 MiB code-dense input: %ld\n", Time({at2ansi, small.string(), "/dev/null"}).PeakKibibytes);
     if (withOptions) {
         MakeInput(small, BoxArtPiece, 1u << 20);
-        for (const char* options : {"--html", "-uw80"})
+        for (const char* options : {"--html", "--svg", "-uw80"})
             std::printf("peak KiB for a 1 MiB box art input, %s: %ld\n", options,
                         Time({at2ansi, options, small.string(), "/dev/null"}).PeakKibibytes);
         TimeAgainstAha(at2ansi, dir, mebibytes, runs);
@@ -343,6 +343,7 @@ void TimeHostileLayouts(const std::string& at2ansi, const fs::path& dir, std::si
     const Way ways[] = {{"-w1000", {"-w1000"}, false},
                         {"--html", {"--html"}, false},
                         {"--html, 1000 wide", {"--html"}, true},
+                        {"--svg", {"--svg"}, false},
                         {"--sauce, 1000 wide", {"--sauce"}, true}};
     fs::path plain = dir / "plain", file = dir / "input";
     MakeInput(plain, PlainPiece, mebibytes << 20);

@@ -33,12 +33,6 @@ struct CommandLine {
     std::string Refusal;              // why the command line was refused
 };
 
-// Whether the options lay the text out on a screen: --html, -w or --reverse.
-constexpr bool LaysOut(const Options& options)
-{
-    return options.Html || options.Width > 0 || options.Reverse;
-}
-
 // The command line with every argument in UTF-8. On Windows the arguments
 // are taken afresh from the system; elsewhere they are used as they come.
 char** HostArguments(int& argc, char** argv);

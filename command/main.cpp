@@ -351,7 +351,7 @@ bool StartInput(Run& run, HostFile& inputFile, const CommandLine& line)
         return false;
     }
     const SauceRequest& asked = line.Record;
-    bool recordNeeded = asked.Show || asked.Write || line.Options.Html || line.Options.Reverse;
+    bool recordNeeded = asked.Show || asked.Write || line.Options.Html || line.Options.Svg || line.Options.Reverse;
     if (recordNeeded && !HasReadableEnd(inputFile) && !KeepInputAsFile(inputFile, run.InputBlock)) {
         CloseHostFile(inputFile, error);
         return false;
@@ -381,9 +381,9 @@ const char* Given(std::optional<std::string_view> value, std::string& kept)
     return kept.c_str();
 }
 
+
 // The options as the run takes them, with what the input's record says of
-// the screen and of the record that --sauce writes, and the converter,
-// whose memory is taken now, before the sandbox.
+// the screen and of the record that --sauce writes.
 void ShapeRun(Run& run, const CommandLine& line)
 {
     const SauceRequest& asked = line.Record;
@@ -391,7 +391,8 @@ void ShapeRun(Run& run, const CommandLine& line)
     Options& options = run.Options;
     options = asked.Show ? at2ansi::Options{} : line.Options;
     const Sauce* known = run.Record.Found ? &run.Record.Record : nullptr;
-    if (known && options.Width == 0 && SauceColumns(*known) > WidestScreen && (asked.Write || options.Html))
+    if (known && options.Width == 0 && SauceColumns(*known) > WidestScreen &&
+        (asked.Write || options.Html || options.Svg))
         WarnOfNarrowing(*known);
     options.InputSauce = known;
     options.Warn = [](void*, const char* message) { std::fprintf(stderr, "at2ansi: %s\n", message); };
@@ -409,7 +410,44 @@ void ShapeRun(Run& run, const CommandLine& line)
         run.Today = SauceToday();
         options.Date = run.Today.c_str();
     }
-    run.Conversion.emplace(options);
+}
+
+// Reads the text again from its start.
+bool RewindText(Run& run)
+{
+    int error = 0;
+    if (!RewindFile(*run.In.File, error)) {
+        NoteFailure(run.In.Failed, "read", error);
+        return false;
+    }
+    run.In.Left = run.Record.TextSize;
+    run.Piece = ReadBlock(run.In, run.InputBlock);
+    return run.In.Failed.Action == nullptr;
+}
+
+// An image's start tag holds its height. Its rows are counted by laying the
+// text out as a page of the same screen first, with nothing written, and the
+// text is then read again from its start: a pipe was kept in a temporary
+// file for its record. False, said, on a failure.
+bool CountImageRows(Run& run, HostFile& inputFile)
+{
+    Options page = run.Options;
+    page.Svg = false;
+    page.Html = true;
+    page.AppendSauce = false;
+    page.Warn = nullptr;
+    Converter counter(page);
+    auto nothing = [](std::string_view) {};
+    for (; !run.Piece.empty() && !counter.Ended(); run.Piece = ReadBlock(run.In, run.InputBlock))
+        counter.ConvertPiece(run.Piece, nothing);
+    counter.Finish(nothing);
+    run.Options.ImageRows = counter.RowsWritten();
+    if (run.In.Failed.Action != nullptr || !RewindText(run)) {
+        CloseInput(run.In);
+        ReportFailure("input", inputFile, run.In.Failed);
+        return false;
+    }
+    return true;
 }
 
 // Opens the output. False, said, when the output is the input itself, or
@@ -478,6 +516,9 @@ int RunConversion(HostFile& inputFile, HostFile& outputFile, const CommandLine& 
     if (!StartInput(run, inputFile, line))
         return FailureStatus;
     ShapeRun(run, line);
+    if (run.Options.Svg && !run.Options.Reverse && !CountImageRows(run, inputFile))
+        return FailureStatus;
+    run.Conversion.emplace(run.Options);
     if (!StartOutput(run, inputFile, outputFile))
         return FailureStatus;
     EnterSandbox();

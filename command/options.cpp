@@ -44,10 +44,17 @@ std::string_view Idle(bool given, const CommandLine& line, bool when = false, st
     return when ? why : std::string_view();
 }
 
-// The fields of a record or a page: neither is made without --sauce or --html.
+// A page and an image are in UTF-8 and in the VGA colours whatever is asked.
+std::string_view IdleWithScreenForm(bool given, const CommandLine& line)
+{
+    return Idle(given, line, line.Options.Html || line.Options.Svg, line.Options.Html ? "with --html" : "with --svg");
+}
+
+// The fields of a record, a page or an image: none is made without --sauce, --html or --svg.
 std::string_view IdleField(const std::optional<std::string_view>& field, const CommandLine& line)
 {
-    return Idle(field.has_value(), line, !line.Record.Write && !line.Options.Html, "without --sauce or --html");
+    return Idle(field.has_value(), line, !line.Record.Write && !line.Options.Html && !line.Options.Svg,
+                "without --sauce, --html or --svg");
 }
 
 const OptionRow Rows[] = {
@@ -59,8 +66,7 @@ const OptionRow Rows[] = {
          line.Options.Utf8 = true;
          return true;
      },
-     // A page is in UTF-8 and in the VGA colours whatever is asked.
-     [](const CommandLine& line) { return Idle(line.Options.Utf8, line, line.Options.Html, "with --html"); }},
+     [](const CommandLine& line) { return IdleWithScreenForm(line.Options.Utf8, line); }},
     {0, "vga", "", "the PC's own colours in 24-bit colour on any terminal theme, starting in light grey on black",
      "at2ansi -u --vga screen.txt",
      [](CommandLine& line, std::string_view) {
@@ -69,7 +75,7 @@ const OptionRow Rows[] = {
      },
      [](const CommandLine& line) {
          const Options& options = line.Options;
-         return Idle(options.Vga, line, options.Html || options.Reverse, options.Reverse ? "with --reverse" : "with --html");
+         return options.Reverse ? Idle(options.Vga, line, true, "with --reverse") : IdleWithScreenForm(options.Vga, line);
      }},
     {0, "html", "",
      "a web page of the screen as a PC showed it: self-contained HTML in UTF-8, real text in the VGA colours, "
@@ -80,6 +86,15 @@ const OptionRow Rows[] = {
          return true;
      },
      [](const CommandLine& line) { return Idle(line.Options.Html, line, line.Options.Reverse, "with --reverse"); }},
+    {0, "svg", "",
+     "an SVG image of the screen as --html lays it out, for places that show images but not pages: real text in "
+     "the VGA colours on the cells' grid, 8 by 16 units a cell",
+     "at2ansi --svg screen.txt screen.svg",
+     [](CommandLine& line, std::string_view) {
+         line.Options.Svg = true;
+         return true;
+     },
+     [](const CommandLine& line) { return Idle(line.Options.Svg, line, line.Options.Reverse, "with --reverse"); }},
     {'w', "width", "N",
      "the screen as a PC showed it, written row by row: each row with its colours and a line break, no cursor "
      "movement, so that it shows the same in a terminal, a pager and a file. N is the width of the screen that "
@@ -100,7 +115,7 @@ const OptionRow Rows[] = {
      },
      [](const CommandLine& line) { return Idle(line.Options.Reverse, line); }},
     {0, "ice", "",
-     "blinking text shown on a bright background instead, for --html, -w and --vga; with --sauce, the record's "
+     "blinking text shown on a bright background instead, for --html, --svg, -w and --vga; with --sauce, the record's "
      "iCE flag",
      "at2ansi --ice --html screen.txt screen.html",
      [](CommandLine& line, std::string_view) {
@@ -110,7 +125,7 @@ const OptionRow Rows[] = {
      [](const CommandLine& line) {
          const Options& options = line.Options;
          bool idle = !LaysOut(options) && !options.Vga && !line.Record.Write;
-         return Idle(options.Ice, line, idle, "without --html, -w, --vga or --sauce");
+         return Idle(options.Ice, line, idle, "without --html, --svg, -w, --vga or --sauce");
      }},
     {'q', "quiet", "", "no clear and no title on the terminal", "at2ansi -q screen.txt screen.ans",
      [](CommandLine& line, std::string_view) {
@@ -129,7 +144,9 @@ const OptionRow Rows[] = {
          return true;
      },
      [](const CommandLine& line) { return Idle(line.Record.Write, line); }},
-    {0, "title", "T", "the title of the SAUCE record that --sauce writes and of the --html page, 35 characters at most",
+    {0, "title", "T",
+     "the title of the SAUCE record that --sauce writes and of the --html page or --svg image, 35 characters at "
+     "most",
      "",
      [](CommandLine& line, std::string_view value) {
          line.Record.Title = value;

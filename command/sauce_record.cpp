@@ -57,8 +57,12 @@ bool TakeField(at2ansi_converter* recorder, const Field& field, std::string& com
 bool CheckSauceRequest(const CommandLine& line, std::string& complaint)
 {
     const SauceRequest& request = line.Record;
+    if (line.Options.Html && line.Options.Svg) {
+        complaint = "--html and --svg do not go together: the screen is written as a page or as an image";
+        return false;
+    }
     if (request.Write && !request.Show && !WritesDosFile(line.Options)) {
-        complaint = "--sauce makes a DOS file, which the output of -u, --vga or --html is not";
+        complaint = "--sauce makes a DOS file, which the output of -u, --vga, --html or --svg is not";
         return false;
     }
     std::unique_ptr<at2ansi_converter, void (*)(at2ansi_converter*)> recorder(at2ansi_new(AT2ANSI_SAUCE),

@@ -59,7 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size < Picks)
         return 0;
-    unsigned flags = data[0] & (AT2ANSI_UTF8 | AT2ANSI_VGA | AT2ANSI_HTML | AT2ANSI_ICE);
+    unsigned flags = data[0] & (AT2ANSI_UTF8 | AT2ANSI_VGA | AT2ANSI_HTML | AT2ANSI_ICE | AT2ANSI_SVG);
+    // A page or an image, not both.
+    if ((flags & AT2ANSI_HTML) != 0)
+        flags &= ~AT2ANSI_SVG;
     unsigned width = (data[1] | data[2] << 8) % 1001;
     std::size_t piece = 1 + data[3] * std::size_t{16};
     const std::size_t lengths[] = {0, 1, 35, 1000, 100000};

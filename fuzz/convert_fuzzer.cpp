@@ -79,11 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool ordinary = !std::memchr(data, '@', size) && !std::memchr(data, 26, size);
     if (ordinary && at2ansi::Convert(text) != text)
         std::abort();
-    // The screen laid out, as a page, as rows of 1 to 200 columns or as
+    // The screen laid out, as a page, an image, rows of 1 to 200 columns or
     // at-sign text: in pieces as whole.
     at2ansi::Options laidOut{.Utf8 = (size & 1) != 0, .Vga = (size & 2) != 0, .Html = (size & 4) != 0,
                              .Ice = (size & 8) != 0, .Width = static_cast<unsigned>(1 + size % 200),
-                             .Reverse = (size & 16) != 0};
+                             .Reverse = (size & 48) == 16, .Svg = (size & 36) == 32};
     if (ConvertThroughStream(text, laidOut) != at2ansi::Convert(text, laidOut))
         std::abort();
     return 0;

@@ -101,22 +101,24 @@ struct Opened {
     ~Opened() { at2ansi_free(Converter); }
 };
 
-TEST(CBound, HoldsAPageWithAnyTitleAtAnyWidth)
+TEST(CBound, HoldsAPageOrAnImageWithAnyTitleAtAnyWidth)
 {
     for (char markup : {'<', '"', '&'}) {
         for (std::size_t length : {0, 1, 7, 100, 3000, 5000, 20000, 100000}) {
             std::string title(length, markup);
             for (unsigned width : {1u, 2u, 3u, 80u, 132u, 999u, 1000u}) {
-                Opened page;
-                ASSERT_EQ(at2ansi_open(AT2ANSI_HTML, width, &page.Converter), AT2ANSI_OK);
-                if (length > 0) {
-                    ASSERT_EQ(at2ansi_set_title(page.Converter, title.c_str()), AT2ANSI_OK);
+                for (unsigned form : {AT2ANSI_HTML, AT2ANSI_SVG}) {
+                    Opened page;
+                    ASSERT_EQ(at2ansi_open(form, width, &page.Converter), AT2ANSI_OK);
+                    if (length > 0) {
+                        ASSERT_EQ(at2ansi_set_title(page.Converter, title.c_str()), AT2ANSI_OK);
+                    }
+                    std::string expected = ThroughSink(page.Converter, "hi");
+                    ASSERT_EQ(ThroughOneBuffer(page.Converter, "hi"), expected)
+                        << length << " of " << markup << ", width " << width;
+                    // Finishing alone writes a whole page too.
+                    ASSERT_EQ(ThroughOneBuffer(page.Converter, ""), ThroughSink(page.Converter, ""));
                 }
-                std::string expected = ThroughSink(page.Converter, "hi");
-                ASSERT_EQ(ThroughOneBuffer(page.Converter, "hi"), expected)
-                    << length << " of " << markup << ", width " << width;
-                // Finishing alone writes a whole page too.
-                ASSERT_EQ(ThroughOneBuffer(page.Converter, ""), ThroughSink(page.Converter, ""));
             }
         }
     }
@@ -153,7 +155,7 @@ TEST(CBound, HoldsEveryFormOfHostileScreensInPiecesOfEverySize)
 {
     const unsigned flagSets[] = {AT2ANSI_DEFAULT,        AT2ANSI_UTF8, AT2ANSI_UTF8 | AT2ANSI_VGA,
                                  AT2ANSI_VGA | AT2ANSI_ICE, AT2ANSI_HTML, AT2ANSI_HTML | AT2ANSI_ICE,
-                                 AT2ANSI_REVERSE};
+                                 AT2ANSI_REVERSE,        AT2ANSI_SVG, AT2ANSI_SVG | AT2ANSI_ICE};
     const std::vector<std::string> screens = HostileScreens();
     for (unsigned flags : flagSets) {
         for (unsigned width : {0u, 1u, 2u, 7u, 80u, 1000u}) {
@@ -234,15 +236,18 @@ TEST(FormFrames, TheirRoomIsWhatTheyWrite)
     for (const Form& form : Forms) {
         for (std::string_view title : {"", "screen", "&lt;&amp;&quot;"}) {
             for (const PageCredits& credit : credits) {
-                ScreenFrame frame;
-                frame.Title = title;
-                frame.Credits = credit;
-                FormMemory memory;
-                form.Prepare(frame, memory);
-                std::string start = Written([&](OutputStream& output) { form.WriteStart(output, frame); });
-                std::string end = Written([&](OutputStream& output) { form.WriteEnd(output, frame, memory); });
-                EXPECT_EQ(form.StartRoom(frame), start.size()) << title << " " << credit.Author << " " << credit.Font;
-                EXPECT_GE(form.EndRoom(frame), end.size()) << title;
+                for (std::uint64_t rows : {0, 1, 25, 1000000}) {
+                    ScreenFrame frame;
+                    frame.Title = title;
+                    frame.Credits = credit;
+                    frame.Rows = rows;
+                    FormMemory memory;
+                    form.Prepare(frame, memory);
+                    std::string start = Written([&](OutputStream& output) { form.WriteStart(output, frame); });
+                    std::string end = Written([&](OutputStream& output) { form.WriteEnd(output, frame, memory); });
+                    EXPECT_EQ(form.StartRoom(frame), start.size()) << title << " " << credit.Author << " " << credit.Font;
+                    EXPECT_GE(form.EndRoom(frame), end.size()) << title;
+                }
             }
         }
     }

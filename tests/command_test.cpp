@@ -335,17 +335,20 @@ TEST_F(Command, SaysWhichOptionsDoNothing)
         std::vector<std::string> Args, Without; // the same run without the idle options
         std::string Warnings;
     };
-    const std::string ice = "at2ansi: --ice does nothing without --html, -w, --vga or --sauce\n";
+    const std::string ice = "at2ansi: --ice does nothing without --html, --svg, -w, --vga or --sauce\n";
     const Case cases[] = {
         {{"--ice"}, {}, ice},
         {{"-u", "--ice"}, {"-u"}, ice},
-        {{"--title=T"}, {}, "at2ansi: --title does nothing without --sauce or --html\n"},
+        {{"--title=T"}, {}, "at2ansi: --title does nothing without --sauce, --html or --svg\n"},
         {{"--author", "A", "--group=G", "-w80"}, {"-w80"},
-         "at2ansi: --author does nothing without --sauce or --html\n"
-         "at2ansi: --group does nothing without --sauce or --html\n"},
+         "at2ansi: --author does nothing without --sauce, --html or --svg\n"
+         "at2ansi: --group does nothing without --sauce, --html or --svg\n"},
         {{"--html", "-u"}, {"--html"}, "at2ansi: -u does nothing with --html\n"},
         {{"--vga", "--utf8", "--html"}, {"--html"},
          "at2ansi: -u does nothing with --html\nat2ansi: --vga does nothing with --html\n"},
+        {{"--svg", "--vga", "-u"}, {"--svg"},
+         "at2ansi: -u does nothing with --svg\nat2ansi: --vga does nothing with --svg\n"},
+        {{"--info", "--svg"}, {"--info"}, "at2ansi: --svg does nothing with --info\n"},
         // --info converts nothing, so nothing that shapes the conversion counts.
         {{"--info", "-u", "--vga", "-w", "80", "--ice", "--sauce", "--title=T"}, {"--info"},
          "at2ansi: -u does nothing with --info\nat2ansi: --vga does nothing with --info\n"
@@ -359,6 +362,7 @@ TEST_F(Command, SaysWhichOptionsDoNothing)
         {{"--ice", "--sauce"}, {"--ice", "--sauce"}, ""},
         {{"--html", "--ice", "--title=T", "--author=A", "--group=G"},
          {"--html", "--ice", "--title=T", "--author=A", "--group=G"}, ""},
+        {{"--svg", "--ice", "--title=T", "--author=A"}, {"--svg", "--ice", "--title=T", "--author=A"}, ""},
         {{"--sauce", "--title=T"}, {"--sauce", "--title=T"}, ""},
         {{"-u", "--vga", "-w", "80"}, {"-u", "--vga", "-w", "80"}, ""},
         {{"--info", "-q"}, {"--info", "-q"}, ""},
@@ -457,6 +461,9 @@ TEST_F(Command, LaysTheScreenOutThroughFilesAndPipes)
         {{"--html", "--ice", "--width", "40"}, {.Html = true, .Ice = true, .Width = 40}},
         {{"--reverse"}, {.Width = 80, .Reverse = true}},
         {{"-r", "-w", "7"}, {.Width = 7, .Reverse = true}},
+        // An image's rows are counted in a first pass: a pipe's in the file it is kept in.
+        {{"--svg"}, {.Svg = true}},
+        {{"--svg", "--ice", "-w1"}, {.Ice = true, .Width = 1, .Svg = true}},
     };
     for (const Case& c : cases) {
         // A page is titled with the input's file name, or "stdin".
@@ -501,7 +508,7 @@ std::string RecordAfterText(int comments)
 // The runs that read the input's record before its text, from a file or a
 // pipe alike: the record's width, iCE flag and title shape their output.
 const std::vector<std::vector<std::string>> RecordReadings = {
-    {"--html"}, {"--sauce"}, {"--sauce", "-w", "100"}, {"--info"}, {"--reverse"}, {"--reverse", "--sauce"},
+    {"--html"}, {"--svg"}, {"--sauce"}, {"--sauce", "-w", "100"}, {"--info"}, {"--reverse"}, {"--reverse", "--sauce"},
 };
 
 std::string Spelt(const std::vector<std::string>& args)

@@ -317,9 +317,10 @@ TEST(LibrarySauce, RefusesWhatNoRecordCanHold)
     };
     const Case cases[] = {
         {"utf8", [](at2ansi::Options& o) { o.Utf8 = true; },
-         "at2ansi: a SAUCE record ends a DOS file, which the output of Utf8, Vga or Html is not"},
+         "at2ansi: a SAUCE record ends a DOS file, which the output of Utf8, Vga, Html or Svg is not"},
         {"vga", [](at2ansi::Options& o) { o.Vga = true; }, nullptr},
         {"html", [](at2ansi::Options& o) { o.Html = true; }, nullptr},
+        {"svg", [](at2ansi::Options& o) { o.Svg = true; }, nullptr},
         {"a long title", [](at2ansi::Options& o) { o.Title = "123456789012345678901234567890123456"; },
          "at2ansi: the SAUCE record's title takes at most 35 characters"},
         {"a long group", [](at2ansi::Options& o) { o.Group = "\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588"; },

@@ -240,9 +240,10 @@ def test_refusals(folder):
         (["--sauce", "--author=" + "a" * 21], "at2ansi: --author takes at most 20 characters\n"),
         (["--sauce", "--group=" + "\u2588" * 21], "at2ansi: --group takes at most 20 characters\n"),
         (["--sauce", "--title=\u20ac"], "at2ansi: --title takes only characters of code page 437, printable ones\n"),
-        (["--sauce", "-u"], "at2ansi: --sauce makes a DOS file, which the output of -u, --vga or --html is not\n"),
-        (["--sauce", "--vga"], "at2ansi: --sauce makes a DOS file, which the output of -u, --vga or --html is not\n"),
-        (["--sauce", "--html"], "at2ansi: --sauce makes a DOS file, which the output of -u, --vga or --html is not\n"),
+        (["--sauce", "-u"], "at2ansi: --sauce makes a DOS file, which the output of -u, --vga, --html or --svg is not\n"),
+        (["--sauce", "--vga"], "at2ansi: --sauce makes a DOS file, which the output of -u, --vga, --html or --svg is not\n"),
+        (["--sauce", "--html"], "at2ansi: --sauce makes a DOS file, which the output of -u, --vga, --html or --svg is not\n"),
+        (["--sauce", "--svg"], "at2ansi: --sauce makes a DOS file, which the output of -u, --vga, --html or --svg is not\n"),
     ]
     for options, message in cases:
         status, out, err = run(["-q", *options, source])

@@ -37,6 +37,9 @@ const Form Forms[] = {
     {"PageIceWide", {.Html = true, .Ice = true, .Width = 132}},
     {"AtSignText", {.Reverse = true}},
     {"AtSignTextUtf8Narrow", {.Utf8 = true, .Width = 7, .Reverse = true}},
+    // Held until Finish in pieces, counted first whole.
+    {"Image", {.Svg = true}},
+    {"ImageIceNarrow", {.Ice = true, .Width = 7, .Svg = true}},
 };
 
 TEST(LaidOutForms, PiecesOfEverySizeGiveTheSameBytes)
@@ -84,6 +87,54 @@ TEST(LaidOutForms, AConverterServesTheNextTextAfterFinishing)
     converter.ConvertPiece("two", second);
     converter.Finish(second);
     EXPECT_EQ(second, Convert("two", {.Html = true, .Title = "t"}));
+    // An image's rows and their count start again with the next text.
+    Converter image({.Svg = true});
+    std::string tall, short_;
+    image.ConvertPiece("one\r\ntwo\r\nthree", tall);
+    image.Finish(tall);
+    image.ConvertPiece("four", short_);
+    image.Finish(short_);
+    EXPECT_EQ(short_, Convert("four", {.Svg = true}));
+    EXPECT_NE(short_.find(" height=\"16\" "), std::string::npos) << short_;
+}
+
+// An image's rows are held until Finish, and a sink that throws there
+// leaves them held: the next Finish writes the whole image.
+TEST(LaidOutForms, AnImageWhoseSinkThrowsAtTheEndIsWrittenWholeNextTime)
+{
+    // Long enough to reach the sink in more than one stretch of the converter's block.
+    const std::string first = RandomScreen(3, 30000), second = RandomScreen(4, 30000);
+    for (int throwOn : {1, 2}) {
+        Converter converter({.Svg = true});
+        std::string held;
+        converter.ConvertPiece(first, held);
+        converter.ConvertPiece(second, held);
+        EXPECT_EQ(held, "") << "nothing of an image comes before its end";
+        std::string thrown;
+        int calls = 0;
+        auto full = [&](std::string_view text) {
+            if (++calls == throwOn)
+                throw std::runtime_error("the sink is full");
+            thrown.append(text);
+        };
+        EXPECT_THROW(converter.Finish(full), std::runtime_error) << throwOn;
+        std::string image;
+        converter.Finish(image);
+        EXPECT_EQ(image, Convert(first + second, {.Svg = true})) << "thrown on call " << throwOn;
+    }
+}
+
+// A page and an image are two forms of one screen: asking for both is refused.
+TEST(LaidOutForms, EveryInterfaceRefusesBothAPageAndAnImage)
+{
+    const Options both{.Html = true, .Svg = true};
+    EXPECT_THROW(Convert("x", both), std::invalid_argument);
+    EXPECT_THROW(Converter{both}, std::invalid_argument);
+    at2ansi_converter* converter = nullptr;
+    EXPECT_EQ(at2ansi_open(AT2ANSI_HTML | AT2ANSI_SVG, 80, &converter), AT2ANSI_BAD_ARGUMENT);
+    EXPECT_EQ(converter, nullptr);
+    EXPECT_EQ(at2ansi_new(AT2ANSI_HTML | AT2ANSI_SVG), nullptr);
+    EXPECT_EQ(at2ansi_open(AT2ANSI_SVG | AT2ANSI_SAUCE, 80, &converter), AT2ANSI_BAD_ARGUMENT);
 }
 
 int CollectC(void* context, const char* data, std::size_t size)
@@ -121,12 +172,47 @@ TEST(LaidOutForms, EveryInterfaceRefusesAScreenWiderThanAnyAlike)
     EXPECT_EQ(Convert(row, {.Width = WidestScreen}), row + "\r\n");
 }
 
+// An image told its rows beforehand, as the command counts them with a page
+// of the same screen first, is written as it comes, and is the image that
+// Convert makes; so through the C interface.
+TEST(LaidOutForms, AnImageToldItsRowsIsWrittenAsItComes)
+{
+    const std::string text = RandomScreen(5, 30000);
+    Converter page({.Html = true});
+    page.ConvertPiece(text, [](std::string_view) {});
+    page.Finish([](std::string_view) {});
+    Options told{.Svg = true};
+    told.ImageRows = page.RowsWritten();
+    EXPECT_GT(told.ImageRows, 25u);
+    Converter image(told);
+    std::string written;
+    image.ConvertPiece(text, written);
+    EXPECT_FALSE(written.empty()) << "no row is held";
+    image.Finish(written);
+    EXPECT_EQ(written, Convert(text, {.Svg = true}));
+    EXPECT_EQ(image.RowsWritten(), told.ImageRows);
+
+    at2ansi_converter* converter = nullptr;
+    ASSERT_EQ(at2ansi_open(AT2ANSI_SVG, 0, &converter), AT2ANSI_OK);
+    EXPECT_EQ(at2ansi_set_image_rows(converter, told.ImageRows), AT2ANSI_OK);
+    std::string viaC;
+    ASSERT_EQ(at2ansi_convert(converter, text.data(), text.size(), CollectC, &viaC), AT2ANSI_OK);
+    EXPECT_FALSE(viaC.empty()) << "no row is held";
+    EXPECT_EQ(at2ansi_set_image_rows(converter, 1), AT2ANSI_BAD_ARGUMENT) << "too late for this text";
+    ASSERT_EQ(at2ansi_finish(converter, CollectC, &viaC), AT2ANSI_OK);
+    EXPECT_EQ(viaC, written);
+    EXPECT_EQ(at2ansi_rows_written(converter), told.ImageRows);
+    at2ansi_free(converter);
+    EXPECT_EQ(at2ansi_rows_written(nullptr), 0u);
+    EXPECT_EQ(at2ansi_set_image_rows(nullptr, 1), AT2ANSI_NULL_ARGUMENT);
+}
+
 TEST(LaidOutForms, TheCInterfaceTakesTheFlagsAndAWidth)
 {
     at2ansi_converter* converter = nullptr;
     EXPECT_EQ(at2ansi_open(AT2ANSI_HTML, 1001, &converter), AT2ANSI_BAD_WIDTH);
     EXPECT_EQ(converter, nullptr);
-    EXPECT_EQ(at2ansi_open(64u, 80, &converter), AT2ANSI_BAD_ARGUMENT);
+    EXPECT_EQ(at2ansi_open(128u, 80, &converter), AT2ANSI_BAD_ARGUMENT);
     EXPECT_EQ(at2ansi_open(0, 80, nullptr), AT2ANSI_NULL_ARGUMENT);
     // At-sign text is a DOS file, which a record may follow, whatever its input.
     EXPECT_EQ(at2ansi_open(AT2ANSI_UTF8 | AT2ANSI_SAUCE, 0, &converter), AT2ANSI_BAD_ARGUMENT);
@@ -135,14 +221,14 @@ TEST(LaidOutForms, TheCInterfaceTakesTheFlagsAndAWidth)
     converter = nullptr;
 
     std::string text = RandomScreen(7, 3000);
-    for (unsigned flags : {AT2ANSI_UTF8 | AT2ANSI_VGA, AT2ANSI_ICE, AT2ANSI_HTML, AT2ANSI_HTML | AT2ANSI_ICE,
-                           AT2ANSI_REVERSE, AT2ANSI_REVERSE | AT2ANSI_UTF8}) {
+    for (unsigned flags : {AT2ANSI_UTF8 | AT2ANSI_VGA, AT2ANSI_ICE, AT2ANSI_HTML, AT2ANSI_HTML | AT2ANSI_ICE, AT2ANSI_SVG,
+                           AT2ANSI_SVG | AT2ANSI_ICE, AT2ANSI_REVERSE, AT2ANSI_REVERSE | AT2ANSI_UTF8}) {
         for (unsigned width : {0u, 1u, 80u, 1000u}) {
-            if (width == 0 && (flags & (AT2ANSI_HTML | AT2ANSI_REVERSE)) == 0)
+            if (width == 0 && (flags & (AT2ANSI_HTML | AT2ANSI_SVG | AT2ANSI_REVERSE)) == 0)
                 continue;
             Options options{.Utf8 = (flags & AT2ANSI_UTF8) != 0, .Vga = (flags & AT2ANSI_VGA) != 0,
                             .Html = (flags & AT2ANSI_HTML) != 0, .Ice = (flags & AT2ANSI_ICE) != 0, .Width = width,
-                            .Reverse = (flags & AT2ANSI_REVERSE) != 0};
+                            .Reverse = (flags & AT2ANSI_REVERSE) != 0, .Svg = (flags & AT2ANSI_SVG) != 0};
             ASSERT_EQ(at2ansi_open(flags, width, &converter), AT2ANSI_OK);
             std::string viaSink;
             ASSERT_EQ(at2ansi_convert(converter, text.data(), text.size(), CollectC, &viaSink), AT2ANSI_OK);

@@ -30,7 +30,16 @@ export interface Options {
    */
   html?: boolean;
   /**
-   * The title of the `html` page, "screen" when left out or blank, such as
+   * The same screen as an SVG image instead of a page (the command's
+   * `--svg`), for places that show images but not pages: each cell 8 by 16
+   * units, real text in the VGA colours on the cells' grid, titled as `title`
+   * says. Not with `html`: both throw an `Error`. The image's start tag holds
+   * its height, so a `Converter` gives nothing of it until `finish`, which
+   * gives it whole.
+   */
+  svg?: boolean;
+  /**
+   * The title of the `html` page or the `svg` image, "screen" when left out or blank, such as
    * the screen's file name; markup in it shows as text, control characters
    * and non-characters as U+FFFD. With `sauce`, the record's title instead.
    * A title (or author, group or date) with a NUL throws a `RangeError`.
@@ -38,15 +47,15 @@ export interface Options {
   title?: string;
   /**
    * The screen as a PC showed it, this many columns wide, 1 to 1000 (the
-   * command's `-w`). Without `html`, it is written row by row, each row with
+   * command's `-w`). Without `html` or `svg`, it is written row by row, each row with
    * its colours and a line break and no cursor movement; with `vga`, every
    * row full width in its own colours, blank rows too. Any other width
    * throws an `Error`.
    */
   width?: number;
   /**
-   * Of a laid-out screen (`html` or `width`), blinking cells shown on the
-   * bright form of their background instead of blinking (the command's
+   * Of a laid-out screen (`html`, `svg` or `width`), blinking cells shown on
+   * the bright form of their background instead of blinking (the command's
    * `--ice`); it changes nothing else.
    */
   ice?: boolean;
@@ -58,9 +67,9 @@ export interface Options {
    * the text written: an ANSi character file, the size of the converted
    * text, the width (`width`'s, the input record's, or 80), the rows the
    * text fills at that width, the iCE flag (the record's, or `ice`), and the
-   * font `IBM VGA` where it names none. Not with `utf8`, `vga` or `html`,
-   * whose output is no DOS file (but with `reverse`, whose at-sign text is
-   * one whatever its input): those throw an `Error`.
+   * font `IBM VGA` where it names none. Not with `utf8`, `vga`, `html` or
+   * `svg`, whose output is no DOS file (but with `reverse`, whose at-sign
+   * text is one whatever its input): those throw an `Error`.
    */
   sauce?: boolean;
   /**
@@ -139,7 +148,7 @@ export type Output = Uint8Array<ArrayBuffer>;
 
 /**
  * Converts a whole text into ANSI (ECMA-48) bytes, or the web page's under
- * `html`. The module is made on the first call.
+ * `html`, or the image's under `svg`. The module is made on the first call.
  * @throws {Error} with the C library's message (`at2ansi_error_message`) on
  * an option that is not known and on a width that is not one of 1 to 1000,
  * and when the library fails (such as `at2ansi: out of memory`); on options

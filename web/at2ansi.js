@@ -70,6 +70,7 @@ const OptionFlags = {
   ice: 8, // AT2ANSI_ICE
   sauce: 16, // AT2ANSI_SAUCE
   reverse: 32, // AT2ANSI_REVERSE
+  svg: 64, // AT2ANSI_SVG
 };
 
 const TextOptions = {

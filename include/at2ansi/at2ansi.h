@@ -75,6 +75,14 @@ extern "C" {
  * same screen when converted with no flag. With AT2ANSI_SAUCE the record
  * says it is an ASCII file. */
 #define AT2ANSI_REVERSE 32u
+/* The text laid out as AT2ANSI_HTML lays it out, and written as an SVG
+ * image instead of a page: each cell 8 by 16 units, the backgrounds as
+ * rectangles, the text as real text in the VGA colours, titled as a page
+ * is. Not with AT2ANSI_HTML (at2ansi_open refuses both with
+ * AT2ANSI_BAD_ARGUMENT), nor with AT2ANSI_SAUCE. The image's start tag holds
+ * its height, so its rows are held in the converter until at2ansi_finish,
+ * which writes the image whole: at2ansi_bound(converter, 0) counts them. */
+#define AT2ANSI_SVG 64u
 
 typedef struct at2ansi_converter at2ansi_converter;
 
@@ -93,22 +101,25 @@ AT2ANSI_API const char* at2ansi_error_message(int error);
 
 /* A new converter, or NULL when memory ran out or `flags` asks for a form
  * that this version does not know, or for forms that do not go together
- * (AT2ANSI_SAUCE with a form that is no DOS file). */
+ * (AT2ANSI_SAUCE with a form that is no DOS file, AT2ANSI_HTML with
+ * AT2ANSI_SVG). */
 AT2ANSI_API at2ansi_converter* at2ansi_new(unsigned flags);
 
 /* Makes a new converter into `*converter`, which stays NULL on an error. A
  * `width` of 1 to AT2ANSI_WIDEST_SCREEN (1000) lays the text out on a screen
  * that wide and writes it row by row for terminals (with AT2ANSI_VGA every
  * row full width in its own colours, blank rows too), or as the page of
- * AT2ANSI_HTML; 0 lays nothing out but for AT2ANSI_HTML. Returns
- * AT2ANSI_BAD_WIDTH for a wider screen, whose message names the range, and
- * AT2ANSI_BAD_ARGUMENT for a flag that this version does not know and for
- * AT2ANSI_SAUCE with AT2ANSI_UTF8, AT2ANSI_VGA or AT2ANSI_HTML. */
+ * AT2ANSI_HTML or the image of AT2ANSI_SVG; 0 lays nothing out but for
+ * those two, which take 80. Returns AT2ANSI_BAD_WIDTH for a wider screen,
+ * whose message names the range, and AT2ANSI_BAD_ARGUMENT for a flag that
+ * this version does not know, for AT2ANSI_HTML with AT2ANSI_SVG and for
+ * AT2ANSI_SAUCE with AT2ANSI_UTF8, AT2ANSI_VGA, AT2ANSI_HTML or AT2ANSI_SVG. */
 AT2ANSI_API int at2ansi_open(unsigned flags, unsigned width, at2ansi_converter** converter);
 
-/* Titles the pages of an AT2ANSI_HTML converter, "screen" until then, from
- * the next text on: call it before a text's first piece and before
- * at2ansi_bound, which counts the title. `title` is UTF-8, of any length;
+/* Titles the pages of an AT2ANSI_HTML converter, or the images of an
+ * AT2ANSI_SVG one, "screen" until then, from the next text on: call it
+ * before a text's first piece and before at2ansi_bound, which counts the
+ * title. `title` is UTF-8, of any length;
  * markup in it is shown as text, and control characters, non-characters and
  * bytes that are not UTF-8 as U+FFFD. A blank title (empty, or white space
  * alone) stands for "screen". An AT2ANSI_SAUCE converter takes it as its
@@ -148,6 +159,20 @@ AT2ANSI_API int at2ansi_finish(at2ansi_converter* converter, at2ansi_sink sink, 
  * follow are ignored until it is finished, so that a reader of a live feed
  * may stop reading there; 0 before, and for a NULL converter. */
 AT2ANSI_API int at2ansi_ended(const at2ansi_converter* converter);
+
+/* The rows that the laid-out screen has written since the converter was
+ * made, in every text; 0 where nothing is laid out, and for a NULL
+ * converter. */
+AT2ANSI_API uint64_t at2ansi_rows_written(const at2ansi_converter* converter);
+
+/* With AT2ANSI_SVG: the rows of each text's image, where the caller knows
+ * them before its first piece (a text laid out once before gives them, see
+ * at2ansi_rows_written), so that the image is written as it comes and no
+ * row is held; 0, as at first, to hold them. Rows past the count lie
+ * outside the image. AT2ANSI_NULL_ARGUMENT for a NULL converter;
+ * AT2ANSI_BAD_ARGUMENT without AT2ANSI_SVG, or once a piece has been
+ * converted. */
+AT2ANSI_API int at2ansi_set_image_rows(at2ansi_converter* converter, uint64_t rows);
 
 /* The most bytes that converting `size` more bytes and then finishing can
  * write: by default 14 bytes for every four characters, counting up to four

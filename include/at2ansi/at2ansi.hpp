@@ -126,7 +126,28 @@ struct Options {
     // screen, a Ctrl-Z glyph written as a blank. Null for none.
     void (*Warn)(void* context, const char* message) = nullptr;
     void* WarnContext = nullptr;
+    // The text laid out as Html lays it out, and written as an SVG image
+    // instead of a page, for places that show images but not pages: each
+    // cell 8 by 16 units, the backgrounds as rectangles, the text as real
+    // text in the VGA colours, blinking unless the reader asks for less
+    // motion, titled as a page is; not together with Html. Its start tag
+    // holds its height, the rows it will have: Convert plays the text twice,
+    // counting them first, and a Converter holds the image's rows until
+    // Finish, which writes it whole.
+    bool Svg = false;
+    // With Svg, for a Converter: the rows of each text's image, where the
+    // caller knows them before its first piece (see RowsWritten), so that
+    // the image is written as it comes and no row is held; 0 to hold them.
+    // Rows past the count lie outside the image.
+    std::uint64_t ImageRows = 0;
 };
+
+// Whether the options lay the text out on the PC's screen, which Html,
+// Svg, Width and Reverse do.
+constexpr bool LaysOut(const Options& options)
+{
+    return options.Html || options.Svg || options.Width > 0 || options.Reverse;
+}
 
 namespace detail {
 AT2ANSI_API std::string Convert(std::string_view text, const Options& options, std::size_t optionsSize);
@@ -192,6 +213,11 @@ public:
     // follow are ignored until Finish, so that a reader of a live feed may
     // stop reading there.
     AT2ANSI_API bool Ended() const noexcept;
+
+    // The rows that the laid-out screen has written since the converter was
+    // made, in every text: a text laid out once before, such as with Html,
+    // gives the ImageRows of its image. 0 where nothing is laid out.
+    AT2ANSI_API std::uint64_t RowsWritten() const noexcept;
 
 private:
     struct SinkRef {

@@ -91,7 +91,7 @@ bool MissingBytes(const char* bytes, std::size_t size)
 }
 
 constexpr unsigned KnownFlags =
-    AT2ANSI_UTF8 | AT2ANSI_VGA | AT2ANSI_HTML | AT2ANSI_ICE | AT2ANSI_SAUCE | AT2ANSI_REVERSE;
+    AT2ANSI_UTF8 | AT2ANSI_VGA | AT2ANSI_HTML | AT2ANSI_ICE | AT2ANSI_SAUCE | AT2ANSI_REVERSE | AT2ANSI_SVG;
 
 constexpr at2ansi::Options OptionsOf(unsigned flags, unsigned width = 0)
 {
@@ -101,6 +101,7 @@ constexpr at2ansi::Options OptionsOf(unsigned flags, unsigned width = 0)
     options.Html = (flags & AT2ANSI_HTML) != 0;
     options.Ice = (flags & AT2ANSI_ICE) != 0;
     options.AppendSauce = (flags & AT2ANSI_SAUCE) != 0;
+    options.Svg = (flags & AT2ANSI_SVG) != 0;
     options.Width = width;
     options.Reverse = (flags & AT2ANSI_REVERSE) != 0;
     return options;
@@ -171,12 +172,12 @@ constexpr bool EveryRowWithinTheBound()
 static_assert(EveryRowWithinTheBound());
 
 // What is still to come of the form's frame: its start, until it has been
-// written, and its end.
+// written, and its end, with the rows that the form holds until then.
 std::size_t FrameRoom(const at2ansi::Layout& layout)
 {
     const at2ansi::Form& form = at2ansi::FormOf(layout.Form);
     std::size_t start = layout.Started ? 0 : form.StartRoom(layout.Frame);
-    return Plus(start, form.EndRoom(layout.Frame));
+    return Plus(Plus(start, form.EndRoom(layout.Frame)), layout.Memory.HeldLength);
 }
 
 // The most that laying out a piece of `size` bytes and then finishing can
@@ -329,7 +330,7 @@ int at2ansi_open(unsigned flags, unsigned width, at2ansi_converter** converter)
     if (!converter)
         return AT2ANSI_NULL_ARGUMENT;
     *converter = nullptr;
-    if ((flags & ~KnownFlags) != 0)
+    if ((flags & ~KnownFlags) != 0 || (flags & (AT2ANSI_HTML | AT2ANSI_SVG)) == (AT2ANSI_HTML | AT2ANSI_SVG))
         return AT2ANSI_BAD_ARGUMENT;
     if (width > at2ansi::WidestScreen)
         return AT2ANSI_BAD_WIDTH;
@@ -434,6 +435,23 @@ int at2ansi_finish(at2ansi_converter* converter, at2ansi_sink sink, void* contex
 int at2ansi_ended(const at2ansi_converter* converter)
 {
     return converter && converter->Progress.Ended ? 1 : 0;
+}
+
+uint64_t at2ansi_rows_written(const at2ansi_converter* converter)
+{
+    return converter ? at2ansi::RowsLaidOut(converter->Progress) : 0;
+}
+
+int at2ansi_set_image_rows(at2ansi_converter* converter, uint64_t rows)
+{
+    if (!converter)
+        return AT2ANSI_NULL_ARGUMENT;
+    if (!converter->Options.Svg || converter->Begun)
+        return AT2ANSI_BAD_ARGUMENT;
+    converter->Options.ImageRows = rows;
+    converter->Layouts->First.Frame.Rows = rows;
+    converter->Layouts->Second.Frame.Rows = rows;
+    return AT2ANSI_OK;
 }
 
 size_t at2ansi_bound(const at2ansi_converter* converter, size_t size)

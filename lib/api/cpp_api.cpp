@@ -80,6 +80,8 @@ Options OptionsOfSize(const Options& options, std::size_t size)
     std::memcpy(static_cast<void*>(&known), &options, std::min(size, sizeof known));
     if (known.Width > WidestScreen)
         throw std::invalid_argument(WidthRange);
+    if (known.Html && known.Svg)
+        throw std::invalid_argument(OneScreenForm);
     return known;
 }
 
@@ -178,6 +180,11 @@ void Converter::SetInputSauce(const Sauce& record)
 bool Converter::Ended() const noexcept
 {
     return Impl->Progress.Ended;
+}
+
+std::uint64_t Converter::RowsWritten() const noexcept
+{
+    return RowsLaidOut(Impl->Progress);
 }
 
 } // namespace at2ansi

@@ -144,6 +144,11 @@ void FinishPieces(Progress& progress, const Options& options, OutputSink sink)
     progress.Staging = next.Staging;
 }
 
+std::uint64_t RowsLaidOut(const Progress& progress)
+{
+    return progress.Way == Way::Layout ? progress.Screen->RowsWritten : 0;
+}
+
 void UseLayouts(Progress& progress, LayoutPair* layouts)
 {
     progress.Way = layouts != nullptr ? Way::Layout : Way::Conversion;
@@ -157,6 +162,11 @@ void ConvertWhole(std::string_view text, const Options& options, OutputSink sink
     std::optional<Layout> layout;
     if (WayOf(options) == Way::Layout) {
         layout.emplace(MakeLayout(options));
+        if (WantsRowsFirst(layout->Form)) {
+            FailureLatch latch;
+            InputStream counted = MemoryInput(text.data(), text.size(), latch);
+            layout->Frame.Rows = CountRows(counted, layout->Frame.Width);
+        }
         state.Way = Way::Layout;
         state.Screen = &*layout;
     }

@@ -77,6 +77,10 @@ struct Progress {
     std::span<char> Block, Staging;
 };
 
+// The rows that the pieces' screen has written since it was made; 0 where
+// they are not laid out.
+std::uint64_t RowsLaidOut(const Progress& progress);
+
 // Lays the pieces out on `layouts`, which outlive the progress; null for none.
 void UseLayouts(Progress& progress, LayoutPair* layouts);
 

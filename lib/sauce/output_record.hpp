@@ -32,11 +32,11 @@ TextFault TakeSauceText(std::string_view utf8, std::size_t room, std::optional<s
 std::string TextComplaint(std::string_view name, TextFault fault, std::size_t room);
 
 // Whether the options write a DOS file, which a record may follow: the
-// output of Utf8, Vga and Html is not one, but at-sign text is, whatever
-// its input.
+// output of Utf8, Vga, Html and Svg is not one, but at-sign text is,
+// whatever its input.
 constexpr bool WritesDosFile(const Options& options)
 {
-    return options.Reverse || (!options.Utf8 && !options.Vga && !options.Html);
+    return options.Reverse || (!options.Utf8 && !options.Vga && !options.Html && !options.Svg);
 }
 
 // Whether `record` describes a character screen, whose lines, flags and

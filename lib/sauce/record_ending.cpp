@@ -100,7 +100,7 @@ std::string EndingComplaint(EndingFault fault, RecordText text)
     std::string name = std::string("the SAUCE record's ") + field.Name;
     switch (fault) {
     case EndingFault::NoDosFile:
-        return "a SAUCE record ends a DOS file, which the output of Utf8, Vga or Html is not";
+        return "a SAUCE record ends a DOS file, which the output of Utf8, Vga, Html or Svg is not";
     case EndingFault::TooLong:
         return TextComplaint(name, TextFault::TooLong, field.Room);
     case EndingFault::NotCp437:

@@ -19,7 +19,7 @@ RecordScreen ShapeScreen(const Options& options, const Sauce* record, const char
 {
     RecordScreen screen{options, {}, {}};
     bool narrowed = false;
-    if (options.Html || options.Reverse)
+    if (options.Html || options.Svg || options.Reverse)
         screen.Shaped.Width = static_cast<unsigned>(ScreenWidth(record, options, narrowed));
     bool characters = IsCharacterScreen(record);
     if (characters && (record->Flags & SauceIceColours) != 0)

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,26 @@ struct ScreenRow {
 struct FormMemory {
     std::vector<char> BlankRow; // a page's row of blanks, whose end stands for the blank cells at a row's end
     AtSignWriter Writer;        // at-sign text's way through the cells it still weighs
+    std::uint64_t RowsMade = 0;  // rows of this text so far
+    // The text of the rows that a form holds until its end, where it must
+    // know them all before its start: shared by a layout and its copy, each
+    // of which owns its first HeldLength bytes, so that copying a layout
+    // copies none of them.
+    std::shared_ptr<std::string> Held;
+    std::size_t HeldLength = 0;
 };
+
+// Copies where a form has got to, reusing the memory of `to`: what was made
+// once is the same in both, and the at-sign writer's window is copied only
+// as far as it is in use.
+inline void CopyFormMemory(FormMemory& to, const FormMemory& from)
+{
+    to.BlankRow = from.BlankRow;
+    CopyAtSignWriter(to.Writer, from.Writer);
+    to.RowsMade = from.RowsMade;
+    to.Held = from.Held;
+    to.HeldLength = from.HeldLength;
+}
 
 struct Form {
     std::size_t (*RowRoom)(int width);                  // the most one row of `width` cells takes

@@ -5,6 +5,7 @@
 #include "at_sign_rows.hpp"
 #include "form.hpp"
 #include "html_page.hpp"
+#include "svg_image.hpp"
 #include "terminal_rows.hpp"
 
 #include <cstddef>
@@ -12,7 +13,7 @@
 
 namespace at2ansi {
 
-enum class FormName : std::uint8_t { TerminalRows, HtmlPage, AtSignText };
+enum class FormName : std::uint8_t { TerminalRows, HtmlPage, SvgImage, AtSignText };
 
 inline constexpr Form Forms[] = {
     {.RowRoom = TerminalRowRoom,
@@ -29,6 +30,13 @@ inline constexpr Form Forms[] = {
      .WriteStart = WritePageStart,
      .WriteRow = WritePageRow,
      .WriteEnd = WritePageEnd},
+    {.RowRoom = SvgRowRoom,
+     .StartRoom = SvgStartRoom,
+     .EndRoom = SvgEndRoom,
+     .Prepare = PrepareSvg,
+     .WriteStart = WriteSvgStart,
+     .WriteRow = WriteSvgRow,
+     .WriteEnd = WriteSvgEnd},
     {.RowRoom = AtSignRowRoom,
      .StartRoom = NoFrameRoom,
      .EndRoom = AtSignTextEndRoom,

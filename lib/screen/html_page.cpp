@@ -249,38 +249,6 @@ const OpeningTag& TagOf(const Cell& cell, bool ice, const TagTable& tags)
     return tags[TagIndex(cell.Foreground, shown.Background, shown.Blink)];
 }
 
-// Code page 437's full block, which covers its whole cell.
-constexpr unsigned char FullBlock = 0xDB;
-
-constexpr std::uint32_t BitsOf(Cell cell)
-{
-    return std::bit_cast<std::uint32_t>(cell);
-}
-
-// The bits of a cell that say whether it shows as solid colour: its
-// character, and its blink unless a blink shows as a bright background.
-constexpr std::uint32_t SolidTest(bool ice)
-{
-    return BitsOf({0xFF, 0, 0, !ice});
-}
-
-// A cell as the page shows it, as the word of its bits. A full block hides
-// its background, so it shows on a background of its foreground: the
-// glyphs of a run of blocks, which meet at fractions of a pixel, then leave
-// no seam between them nor above and below. A block that blinks keeps its
-// background to blink on. The word is made without a branch, so that the
-// compiler makes a row's cells several at a time.
-constexpr std::uint32_t ShownBits(std::uint32_t bits, std::uint32_t solidTest)
-{
-    const std::uint32_t solid = 0u - ((bits & solidTest) == BitsOf({FullBlock, 0, 0, false}));
-    const std::uint32_t foregroundAsBackground =
-        (std::endian::native == std::endian::little ? bits << 8 : bits >> 8) & BitsOf({0, 0, 0xFF, false});
-    // What turns the background into the foreground and the blink, a
-    // bool's one bit, off.
-    const std::uint32_t change = (bits ^ foregroundAsBackground) & BitsOf({0, 0, 0xFF, true});
-    return bits ^ (change & solid);
-}
-
 // Hands `put` the page's start, piece by piece, for writing it and for
 // measuring it alike.
 template <typename Put>

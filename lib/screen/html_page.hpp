@@ -7,7 +7,9 @@
 #include "form.hpp"
 #include "screen.hpp"
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -35,6 +37,39 @@ std::string PageTitleOf(std::string_view name);
 constexpr std::size_t HtmlRowRoom(int width)
 {
     return static_cast<std::size_t>(width) * 40 + 16;
+}
+
+// Code page 437's full block, which covers its whole cell. The page's rule
+// for it, which the image shares, follows.
+inline constexpr unsigned char FullBlock = 0xDB;
+
+constexpr std::uint32_t BitsOf(Cell cell)
+{
+    return std::bit_cast<std::uint32_t>(cell);
+}
+
+// The bits of a cell that say whether it shows as solid colour: its
+// character, and its blink unless a blink shows as a bright background.
+constexpr std::uint32_t SolidTest(bool ice)
+{
+    return BitsOf({0xFF, 0, 0, !ice});
+}
+
+// A cell as the page shows it, as the word of its bits. A full block hides
+// its background, so it shows on a background of its foreground: the
+// glyphs of a run of blocks, which meet at fractions of a pixel, then leave
+// no seam between them nor above and below. A block that blinks keeps its
+// background to blink on. The word is made without a branch, so that the
+// compiler makes a row's cells several at a time.
+constexpr std::uint32_t ShownBits(std::uint32_t bits, std::uint32_t solidTest)
+{
+    const std::uint32_t solid = 0u - ((bits & solidTest) == BitsOf({FullBlock, 0, 0, false}));
+    const std::uint32_t foregroundAsBackground =
+        (std::endian::native == std::endian::little ? bits << 8 : bits >> 8) & BitsOf({0, 0, 0xFF, false});
+    // What turns the background into the foreground and the blink, a
+    // bool's one bit, off.
+    const std::uint32_t change = (bits ^ foregroundAsBackground) & BitsOf({0, 0, 0xFF, true});
+    return bits ^ (change & solid);
 }
 
 // Writes a row of the page at `out`, which has HtmlRowRoom(width) bytes;

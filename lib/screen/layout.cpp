@@ -116,7 +116,10 @@ Layout MakeLayout(const LayoutChoices& choices, std::string_view title)
 LayoutChoices ChoicesOf(const Options& options)
 {
     LayoutChoices choices;
-    choices.Form = options.Reverse ? FormName::AtSignText : options.Html ? FormName::HtmlPage : FormName::TerminalRows;
+    choices.Form = options.Reverse ? FormName::AtSignText
+                   : options.Html  ? FormName::HtmlPage
+                   : options.Svg   ? FormName::SvgImage
+                                   : FormName::TerminalRows;
     choices.Width = options.Width == 0 ? DefaultWidth : static_cast<int>(options.Width); // the front ends refuse wider
     choices.Style = {options.Utf8, options.Vga, options.Ice};
     return choices;
@@ -127,6 +130,7 @@ Layout MakeLayout(const Options& options)
     Layout layout = MakeLayout(ChoicesOf(options), options.Title != nullptr ? options.Title : "");
     layout.Warn = options.Warn;
     layout.WarnContext = options.WarnContext;
+    layout.Frame.Rows = options.ImageRows;
     return layout;
 }
 
@@ -135,8 +139,7 @@ void CopyLayout(Layout& to, const Layout& from)
     // The row's text is made afresh for each row: only the screen and the
     // form's memory carry over.
     to.PcScreen = from.PcScreen;
-    to.Memory.BlankRow = from.Memory.BlankRow;
-    CopyAtSignWriter(to.Memory.Writer, from.Memory.Writer);
+    CopyFormMemory(to.Memory, from.Memory);
     to.Utf8Input = from.Utf8Input;
     to.Started = from.Started;
     to.RowsWritten = from.RowsWritten;
@@ -224,6 +227,20 @@ void LayOutStream(InputStream& input, OutputStream& output, Layout& layout)
         PlayAnsiStream(input, output, layout.PcScreen, layout.Frame.Style.Utf8 ? &layout.Utf8Input : nullptr);
     else
         PlayStream(input, output, layout.PcScreen);
+}
+
+std::uint64_t CountRows(InputStream& input, int width)
+{
+    std::uint64_t rows = 0;
+    Screen screen = MakeScreen(width, {[](void* context, const Cell*, int, int) { ++*static_cast<std::uint64_t*>(context); },
+                                       &rows});
+    // Nothing is written: the output is there for the flushes before a read that may wait.
+    char none[1];
+    OutputStream output = SinkOutput({[](void*, const char*, std::size_t size, int&) { return size; }, nullptr}, none,
+                                     sizeof none, *input.Latch);
+    PlayStream(input, output, screen);
+    FinishScreen(screen);
+    return rows;
 }
 
 void EndLayout(OutputStream& output, Layout& layout)

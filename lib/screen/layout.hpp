@@ -42,11 +42,8 @@ struct Layout {
     std::uint64_t RowsWritten = 0;  // by the screen, since the layout was made
 };
 
-// Whether the options ask for the text to be laid out.
-constexpr bool LaysOut(const Options& options)
-{
-    return options.Html || options.Width > 0 || options.Reverse;
-}
+// What options that ask for both a page and an image are refused with.
+inline constexpr char OneScreenForm[] = "a screen is written as a page (Html) or as an image (Svg), not both";
 
 // The layout they ask for.
 LayoutChoices ChoicesOf(const Options& options);
@@ -83,6 +80,20 @@ void PlayAnsiStream(InputStream& input, OutputStream& output, Screen& screen, Cp
 // Lays the input out until its end test is true. Rows that become final go
 // to `output` at once.
 void LayOutStream(InputStream& input, OutputStream& output, Layout& layout);
+
+// Whether a form's start must know the rows the screen will hold: a caller
+// that can read its text twice counts them first, with CountRows, and tells
+// them to the layout's frame before the first piece; the form holds its
+// rows until its end otherwise.
+constexpr bool WantsRowsFirst(FormName form)
+{
+    return form == FormName::SvgImage;
+}
+
+// The rows that laying the input out `width` columns wide writes, played
+// until its end test is true on a screen that writes none: for a form whose
+// start must know them.
+std::uint64_t CountRows(InputStream& input, int width);
 
 // Writes the screen's last rows, and the form's end. The layout is then
 // ready for a new text.

@@ -15,7 +15,7 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import puppeteer from 'puppeteer-core';
 import { ChromiumLaunch } from '../chromium.mjs';
-import { CharacterOf, GridOf, RandomScreen, Rgb, Vga, command, folder } from './screens.mjs';
+import { CharacterOf, ExpectedLook, GridOf, RandomScreen, Rgb, Vga, command, folder } from './screens.mjs';
 import { DecodePng } from './png.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
@@ -120,15 +120,6 @@ describe('the --html page', () => {
     const picture = screenshot ? DecodePng(Buffer.from(await page.screenshot({ type: 'png' }))) : null;
     await page.close();
     return { ...shown, requests, picture };
-  }
-
-  // What a cell shows, as computed colours. A full block covers its cell,
-  // so it shows on its own foreground, unless it blinks there; text in the
-  // colour of its background is not drawn at all.
-  function ExpectedLook(cell, ice) {
-    const blinks = cell.blink && !ice;
-    const background = cell.byte === 0xdb && !blinks ? cell.fg : cell.bg + (ice && cell.blink ? 8 : 0);
-    return { colour: background === cell.fg ? 'rgba(0, 0, 0, 0)' : Rgb(Vga[cell.fg]), background: Rgb(Vga[background]) };
   }
 
   // The page's rows are the grid's, each exactly as wide, in its colours,

@@ -86,3 +86,12 @@ export function RandomScreen(seed, length) {
 export function Rgb(colour) {
   return `rgb(${colour >> 16}, ${colour >> 8 & 255}, ${colour & 255})`;
 }
+
+// What a cell shows on the page, as computed colours. A full block covers
+// its cell, so it shows on its own foreground, unless it blinks there; text
+// in the colour of its background is not drawn at all.
+export function ExpectedLook(cell, ice) {
+  const blinks = cell.blink && !ice;
+  const background = cell.byte === 0xdb && !blinks ? cell.fg : cell.bg + (ice && cell.blink ? 8 : 0);
+  return { colour: background === cell.fg ? 'rgba(0, 0, 0, 0)' : Rgb(Vga[cell.fg]), background: Rgb(Vga[background]) };
+}

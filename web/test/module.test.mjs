@@ -26,6 +26,9 @@ const OptionSets = [
   ['--html -w 132', { html: true, width: 132 }],
   ['--html -w 1', { html: true, width: 1 }],
   ['--html -w 1000 --ice', { html: true, width: 1000, ice: true }],
+  ['--svg', { svg: true }],
+  ['--svg --ice -w 1', { svg: true, ice: true, width: 1 }],
+  ['--svg -w 1000', { svg: true, width: 1000 }],
   ['-w 80', { width: 80 }],
   ['-w 132 -u', { width: 132, utf8: true }],
   ['-w 80 --vga --ice', { width: 80, vga: true, ice: true }],
@@ -124,6 +127,7 @@ describe('errors', () => {
   const cases = [
     ['an unknown option', () => convert('x', { colour: true }), RefusedOption],
     ['an unknown option of a converter', () => new Converter({ html: true, colour: false }), RefusedOption],
+    ['both a page and an image', () => convert('x', { html: true, svg: true }), RefusedOption],
     ['a width beyond what an unsigned holds', () => new Converter({ width: 2 ** 32 + 80 }), RefusedWidth],
     ['a width of 0', () => convert('x', { width: 0 }), RefusedWidth],
     ['a width below 0', () => convert('x', { width: -80 }), RefusedWidth],
@@ -160,7 +164,7 @@ describe('errors', () => {
   });
 
   test('options left undefined are off', () => {
-    const off = { utf8: undefined, vga: undefined, html: undefined, ice: undefined, width: undefined };
+    const off = { utf8: undefined, vga: undefined, html: undefined, svg: undefined, ice: undefined, width: undefined };
     assert.equal(Latin1(convert('@1F@', off)), Latin1(convert('@1F@')));
   });
 });

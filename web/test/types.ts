@@ -5,6 +5,7 @@ import { convert, Converter, readSauce, version, type Options, type Output, type
 
 const options: Options = { utf8: true, vga: false };
 const page: Uint8Array = convert('@1F@Welcome', { html: true, ice: true, width: 132, title: 'welcome.txt' });
+const image: Uint8Array = convert('@1F@Welcome', { svg: true, ice: true, width: 1, title: 'welcome.txt' });
 const whole: Uint8Array = convert('@1F@Welcome', options);
 const fromBytes: Uint8Array = convert(new Uint8Array([64]));
 const fromShared: Output = convert(new Uint8Array(new SharedArrayBuffer(1)));
@@ -44,5 +45,5 @@ const surely: SauceRecord = readSauce('x');
 // @ts-expect-error a converted text is bytes, not a string
 const text: string = convert('x');
 
-export { page, whole, fromBytes, fromShared, pieces, named, file, pieceFile, response, digest, buffer, text };
+export { page, image, whole, fromBytes, fromShared, pieces, named, file, pieceFile, response, digest, buffer, text };
 export { recorded, width, comments, given, surely };

@@ -1,0 +1,452 @@
+#include "svg_image.hpp"
+
+#include "../conversion/colours.hpp"
+#include "../streams/output_stream.hpp"
+#include "glyphs.hpp"
+#include "html_page.hpp"
+
+#include <array>
+#include <bit>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+
+namespace at2ansi {
+
+namespace {
+
+// The text's baseline below the top of its row, and its size: the font's
+// line, ascent and descent, fills the row's 16 units and no more, so that
+// no glyph reaches into the row above or below, and the frames of box
+// drawing meet. Each run of text is scaled to its cells' width, glyphs and
+// all, so that its characters fall on the grid whatever the font's own
+// advance: spacing alone would spread the difference over the gaps between
+// them, and the last of a long run would stand off its cell.
+constexpr std::uint64_t BaselineUnits = 12;
+constexpr std::string_view BaselineFraction = ".75";
+constexpr std::string_view FontSize = "13.75";
+constexpr std::string_view FontStack = "'DejaVu Sans Mono', 'Liberation Mono', Menlo, Consolas, monospace";
+
+// The image's style: white space kept as it is, for the runs' lengths count
+// every cell; blinking text blinks unless the reader has asked for less
+// motion.
+constexpr std::string_view ImageStyle = R"(<style>
+text { white-space: pre; fill: )";
+constexpr std::string_view ImageStyleRules = R"(; }
+.k { animation: k 1s step-end infinite; }
+@keyframes k { 50% { fill-opacity: 0; } }
+@media (prefers-reduced-motion: reduce) { .k { animation: none; } }
+)";
+
+constexpr std::string_view ImageEnd = "</svg>\n";
+
+// A colour of the VGA palette as "#rrggbb".
+using SvgColour = std::array<char, 7>;
+
+constexpr std::array<SvgColour, 16> SvgColours = [] {
+    constexpr std::string_view digits = "0123456789abcdef";
+    std::array<SvgColour, 16> colours{};
+    for (int colour = 0; colour < 16; ++colour) {
+        colours[colour][0] = '#';
+        for (int place = 0; place < 6; ++place)
+            colours[colour][1 + place] = digits[VgaPalette[colour] >> (20 - 4 * place) & 15];
+    }
+    return colours;
+}();
+
+constexpr std::string_view ColourText(int colour)
+{
+    return {SvgColours[colour].data(), SvgColours[colour].size()};
+}
+
+// The screen's own background, which one rectangle of the image's size
+// lays under every row, and the text's own colour.
+constexpr int ScreenBackground = PcDefaultColours.BackgroundIndex;
+constexpr int PlainForeground = PcDefaultColours.ForegroundIndex;
+
+// A colour's number, 0 to 15, as the name of its class says it.
+constexpr std::string_view ColourNumber(int colour)
+{
+    constexpr std::string_view numbers = "0123456789101112131415";
+    return colour < 10 ? numbers.substr(static_cast<std::size_t>(colour), 1)
+                       : numbers.substr(10 + 2 * static_cast<std::size_t>(colour - 10), 2);
+}
+
+// Room for the decimal digits of any 64-bit number.
+struct Decimal {
+    char Digits[20];
+    std::size_t Length;
+
+    std::string_view View() const { return {Digits + sizeof Digits - Length, Length}; }
+};
+
+Decimal DecimalOf(std::uint64_t number)
+{
+    Decimal decimal{{}, 0};
+    do {
+        decimal.Digits[sizeof decimal.Digits - ++decimal.Length] = static_cast<char>('0' + number % 10);
+        number /= 10;
+    } while (number != 0);
+    return decimal;
+}
+
+char* PutText(char* out, std::string_view text)
+{
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+}
+
+// A piece of a row's markup whose length is known only as it is made, with
+// room to be copied whole: one copy of a fixed size, which the compiler
+// makes without a call, writes any of them, and the next piece starts at
+// its length. The room for a row holds what is copied past its end.
+struct Piece {
+    char Bytes[47]; // " y=", a row's baseline, 20 digits and 3 more, and " textLength="
+    std::uint8_t Length;
+};
+
+char* PutPiece(const Piece& piece, char* out)
+{
+    std::memcpy(out, piece.Bytes, sizeof piece.Bytes);
+    return out + piece.Length;
+}
+
+Piece PieceOf(std::string_view text)
+{
+    Piece piece{};
+    text.copy(piece.Bytes, sizeof piece.Bytes);
+    piece.Length = static_cast<std::uint8_t>(text.size());
+    return piece;
+}
+
+// Every x and width of a row, a multiple of a cell's width up to the
+// widest screen's, made once.
+using CoordinateTable = std::array<Glyph, WidestScreen + 1>;
+
+const CoordinateTable& Coordinates()
+{
+    static const CoordinateTable table = [] {
+        CoordinateTable coordinates{};
+        for (int cells = 0; cells <= WidestScreen; ++cells) {
+            const Decimal digits = DecimalOf(static_cast<std::uint64_t>(cells) * SvgCellWidth);
+            digits.View().copy(coordinates[cells].Bytes, sizeof coordinates[cells].Bytes);
+            coordinates[cells].Length = static_cast<std::uint8_t>(digits.Length);
+        }
+        return coordinates;
+    }();
+    return table;
+}
+
+char* PutCoordinate(int cells, char* out)
+{
+    return PutGlyph(Coordinates()[static_cast<std::size_t>(cells)], out);
+}
+
+void Write(OutputStream& output, std::string_view text)
+{
+    WriteOutput(output, text.data(), text.size());
+}
+
+// Hands `put` the image's start, `rows` high, piece by piece, for writing
+// it and for measuring it alike.
+template <typename Put>
+void ImageStartPieces(const ScreenFrame& frame, std::uint64_t rows, Put put)
+{
+    const Decimal width = DecimalOf(static_cast<std::uint64_t>(frame.Width) * SvgCellWidth);
+    const Decimal height = DecimalOf(rows * SvgCellHeight);
+    auto size = [&] {
+        put(" width=\"");
+        put(width.View());
+        put("\" height=\"");
+        put(height.View());
+        put("\"");
+    };
+    put("<svg xmlns=\"http://www.w3.org/2000/svg\"");
+    size();
+    put(" viewBox=\"0 0 ");
+    put(width.View());
+    put(" ");
+    put(height.View());
+    put("\" font-family=\"");
+    put(FontStack);
+    put("\" font-size=\"");
+    put(FontSize);
+    put("\" xml:space=\"preserve\"");
+    if (!frame.Credits.Author.empty()) {
+        put(" data-author=\"");
+        put(frame.Credits.Author);
+        put("\"");
+    }
+    if (!frame.Credits.Font.empty()) {
+        put(" data-font=\"");
+        put(frame.Credits.Font);
+        put("\"");
+    }
+    put(">\n<title>");
+    put(frame.Title);
+    put("</title>\n");
+    // A class for each foreground, f0 to f15, names its colour in the VGA palette.
+    put(ImageStyle);
+    put(ColourText(PlainForeground));
+    put(ImageStyleRules);
+    for (int colour = 0; colour < 16; ++colour) {
+        put(".f");
+        put(ColourNumber(colour));
+        put(" { fill: ");
+        put(ColourText(colour));
+        put("; }\n");
+    }
+    put("</style>\n<rect");
+    size();
+    put(" fill=\"");
+    put(ColourText(ScreenBackground));
+    put("\"/>\n");
+}
+
+std::size_t ImageStartRoom(const ScreenFrame& frame, std::uint64_t rows)
+{
+    std::size_t room = 0;
+    ImageStartPieces(frame, rows, [&room](std::string_view piece) { room += piece.size(); });
+    return room;
+}
+
+void WriteImageStart(OutputStream& output, const ScreenFrame& frame, std::uint64_t rows)
+{
+    ImageStartPieces(frame, rows, [&output](std::string_view piece) { Write(output, piece); });
+}
+
+// Whether the image's rows are held until its end, their number unknown
+// before the first.
+bool HoldsRows(const ScreenFrame& frame)
+{
+    return frame.Rows == 0;
+}
+
+// The most rows whose tops can be named, which held rows may come to.
+constexpr std::uint64_t MostRows = std::numeric_limits<std::uint64_t>::max() / SvgCellHeight;
+
+// A row as the image draws it: the background that each cell shows, and
+// the text, each cell with its character, or a space where nothing of it
+// shows, and the colours of the run of text it belongs to.
+struct DrawnRow {
+    std::array<std::uint8_t, WidestScreen> Backgrounds;
+    std::array<Cell, WidestScreen> Text;
+};
+
+// Stands for a blank's colours, which no cell has.
+constexpr std::uint32_t BlankColours = 0xFFFFFFFF;
+
+// A full block shows as the page shows it, on a background of its own
+// colour; text in the colour of its background shows nothing but the
+// background, and is not drawn, so that no glyph reaches past the background
+// it would hide in. A blank takes the colours of the text before it, so that
+// blanks never split a run of text; the text's background is left out, so
+// that runs of text split only where their foreground or blink changes. The
+// cells are drawn first, each on its own, which the compiler vectorises, and
+// the blanks take their colours after.
+// Whether a drawn cell shows nothing but its background.
+constexpr bool ShowsBackgroundAlone(unsigned char character, int foreground, int background)
+{
+    return (foreground == background) | (character == 0) | (character == ' ');
+}
+
+// A drawn cell's character, or a space, and its text's colours as one
+// word; BlankColours where it shows nothing but its background.
+constexpr std::uint32_t TextColours(const Cell& cell, int background)
+{
+    const Cell text{cell.Char, cell.Foreground, 0, cell.Blink};
+    return ShowsBackgroundAlone(cell.Char, cell.Foreground, background) ? BlankColours : std::bit_cast<std::uint32_t>(text);
+}
+
+void DrawRow(const Cell* cells, int written, bool ice, DrawnRow& row)
+{
+    std::array<std::uint32_t, WidestScreen> colours;
+    const std::uint32_t solidTest = SolidTest(ice);
+    for (int column = 0; column < written; ++column) {
+        Cell page = std::bit_cast<Cell>(ShownBits(BitsOf(cells[column]), solidTest));
+        const ShownColours shown = ShownWithIce(page.Background, page.Blink, ice);
+        page.Blink = shown.Blink;
+        row.Backgrounds[column] = static_cast<std::uint8_t>(shown.Background);
+        colours[column] = TextColours(page, shown.Background);
+    }
+    constexpr std::uint32_t charBits = std::bit_cast<std::uint32_t>(Cell{0xFF, 0, 0, false});
+    constexpr std::uint32_t space = std::bit_cast<std::uint32_t>(Cell{' ', 0, 0, false});
+    std::uint32_t text = std::bit_cast<std::uint32_t>(Cell{0, PlainForeground, 0, false});
+    for (int column = 0; column < written; ++column) {
+        const std::uint32_t own = colours[column];
+        text = own == BlankColours ? text : own & ~charBits;
+        row.Text[column] = std::bit_cast<Cell>(own == BlankColours ? text | space : own);
+    }
+}
+
+// A rectangle for each run of one background but the screen's own; `y`
+// holds `" y="`, the row's top and `" width="`.
+char* PutBackgrounds(const std::uint8_t* backgrounds, int written, const Piece& y, char* out)
+{
+    for (int column = 0; column < written;) {
+        int end = column + 1;
+        while (end < written && backgrounds[end] == backgrounds[column])
+            ++end;
+        if (backgrounds[column] != ScreenBackground) {
+            out = PutCoordinate(column, PutText(out, "<rect x=\""));
+            out = PutCoordinate(end - column, PutPiece(y, out));
+            out = PutText(out, "\" height=\"16\" fill=\"");
+            std::memcpy(out, SvgColours[backgrounds[column]].data(), sizeof(SvgColour));
+            out = PutText(out + sizeof(SvgColour), "\"/>\n");
+        }
+        column = end;
+    }
+    return out;
+}
+
+// Blanks in a stretch at least this long end a row's text, and the next
+// character starts a text of its own: past it, blanks written as spaces
+// cost more than a new start.
+constexpr int BlankStretch = 48;
+
+// Where the row's text that starts at the drawn character at `column` ends:
+// past its last drawn character before a stretch of blanks or the row's end.
+int TextEnd(const Cell* cells, int column, int written)
+{
+    int end = column + 1;
+    for (int at = end; at < written && at - end < BlankStretch; ++at)
+        end = cells[at].Char == ' ' ? end : at + 1;
+    return end;
+}
+
+// Characters in the text's own colours, light grey and steady, need no
+// element of their own.
+bool IsPlainText(const Cell& cell)
+{
+    return cell.Foreground == PlainForeground && !cell.Blink;
+}
+
+// The opening tags of a run of characters in other colours than the
+// text's, for each foreground and blink, made once.
+using RunTags = std::array<Piece, 32>;
+
+const RunTags& OpeningTags()
+{
+    static const RunTags tags = [] {
+        RunTags made{};
+        for (int colour = 0; colour < 16; ++colour)
+            for (bool blinking : {false, true})
+                made[static_cast<std::size_t>(colour + 16 * blinking)] =
+                    PieceOf(std::string("<tspan class=\"f").append(ColourNumber(colour)).append(blinking ? " k\">" : "\">"));
+        return made;
+    }();
+    return tags;
+}
+
+char* OpenRun(const Cell& cell, char* out)
+{
+    return PutPiece(OpeningTags()[static_cast<std::size_t>(cell.Foreground + 16 * cell.Blink)], out);
+}
+
+// The characters of a row's text from `column` to `end`, each run of one
+// foreground and blink in an element of its own, but for the text's own
+// colours.
+char* PutRuns(const Cell* cells, int column, int end, char* out)
+{
+    const GlyphTable& glyphs = HtmlGlyphs();
+    while (column < end) {
+        const Cell& first = cells[column];
+        const bool plain = IsPlainText(first);
+        if (!plain)
+            out = OpenRun(first, out);
+        column = PutRun(cells, column, end, out,
+                        [&glyphs](const Cell& cell, char* at) { return PutGlyph(glyphs[cell.Char], at); });
+        if (!plain)
+            out = PutText(out, "</tspan>");
+    }
+    return out;
+}
+
+// The row's text: each stretch from a drawn character to the last before a
+// long stretch of blanks, or the row's end, is one text element, scaled to
+// its cells' width, glyphs and all; `y` holds `" y="`, the row's baseline
+// and `" textLength="`.
+char* PutTexts(const Cell* cells, int written, const Piece& y, char* out)
+{
+    for (int column = 0; column < written;) {
+        if (cells[column].Char == ' ') {
+            ++column;
+            continue;
+        }
+        int end = TextEnd(cells, column, written);
+        out = PutCoordinate(column, PutText(out, "<text x=\""));
+        out = PutCoordinate(end - column, PutPiece(y, out));
+        out = PutText(out, "\" lengthAdjust=\"spacingAndGlyphs\">");
+        out = PutText(PutRuns(cells, column, end, out), "</text>\n");
+        column = end;
+    }
+    return out;
+}
+
+} // namespace
+
+std::size_t FormatSvgRow(const Cell* cells, int written, std::uint64_t number, bool ice, char* out)
+{
+    DrawnRow drawn;
+    DrawRow(cells, written, ice, drawn);
+    const std::uint64_t top = number * SvgCellHeight;
+    Piece topPiece{}, baseline{};
+    topPiece.Length = static_cast<std::uint8_t>(
+        PutText(PutText(PutText(topPiece.Bytes, "\" y=\""), DecimalOf(top).View()), "\" width=\"") - topPiece.Bytes);
+    char* baselineEnd = PutText(PutText(baseline.Bytes, "\" y=\""), DecimalOf(top + BaselineUnits).View());
+    baseline.Length = static_cast<std::uint8_t>(
+        PutText(PutText(baselineEnd, BaselineFraction), "\" textLength=\"") - baseline.Bytes);
+    char* const start = out;
+    out = PutBackgrounds(drawn.Backgrounds.data(), written, topPiece, out);
+    out = PutTexts(drawn.Text.data(), written, baseline, out);
+    return static_cast<std::size_t>(out - start);
+}
+
+std::size_t SvgStartRoom(const ScreenFrame& frame)
+{
+    return HoldsRows(frame) ? 0 : ImageStartRoom(frame, frame.Rows);
+}
+
+std::size_t SvgEndRoom(const ScreenFrame& frame)
+{
+    return (HoldsRows(frame) ? ImageStartRoom(frame, MostRows) : 0) + ImageEnd.size();
+}
+
+void PrepareSvg(const ScreenFrame&, FormMemory& memory)
+{
+    // Made whether or not the rows are known yet, as the frame may be told
+    // them after this.
+    memory.Held = std::make_shared<std::string>();
+}
+
+void WriteSvgStart(OutputStream& output, const ScreenFrame& frame)
+{
+    if (!HoldsRows(frame))
+        WriteImageStart(output, frame, frame.Rows);
+}
+
+std::size_t WriteSvgRow(const ScreenRow& row, const ScreenFrame& frame, FormMemory& memory, char* out)
+{
+    std::size_t length = FormatSvgRow(row.Cells, row.Written, memory.RowsMade++, frame.Style.Ice, out);
+    if (!HoldsRows(frame))
+        return length;
+    // What a copy of the layout held beyond this memory's own is dropped.
+    memory.Held->resize(memory.HeldLength);
+    memory.Held->append(out, length);
+    memory.HeldLength += length;
+    return 0;
+}
+
+void WriteSvgEnd(OutputStream& output, const ScreenFrame& frame, FormMemory& memory)
+{
+    if (HoldsRows(frame)) {
+        WriteImageStart(output, frame, memory.RowsMade);
+        WriteOutput(output, memory.Held->data(), memory.HeldLength);
+    }
+    Write(output, ImageEnd);
+    memory.RowsMade = 0;
+    memory.HeldLength = 0;
+}
+
+} // namespace at2ansi
