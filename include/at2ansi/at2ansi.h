@@ -92,7 +92,7 @@ typedef struct at2ansi_converter at2ansi_converter;
  * taken stays taken). */
 typedef int (*at2ansi_sink)(void* context, const char* data, size_t size);
 
-/* The library's version, such as "2.1.0"; the header's is
+/* The library's version, such as "2.2.0"; the header's is
  * AT2ANSI_VERSION_STRING. */
 AT2ANSI_API const char* at2ansi_version(void);
 
