@@ -140,6 +140,11 @@ struct Options {
     // the image is written as it comes and no row is held; 0 to hold them.
     // Rows past the count lie outside the image.
     std::uint64_t ImageRows = 0;
+    // With Html, Svg or Width: the text laid out as they lay it out and
+    // nothing written, not a row formatted, for RowsWritten alone: the cheap
+    // way to learn an image's ImageRows before converting it. Not with
+    // Reverse or AppendSauce (std::invalid_argument).
+    bool RowsOnly = false;
 };
 
 // Whether the options lay the text out on the PC's screen, which Html,
