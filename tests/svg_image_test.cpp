@@ -81,9 +81,21 @@ TEST(SvgRows, DrawEachRunOfOneBackgroundAsOneRectangleAndEachRunOfTextAsOneSpan)
          "\n"},
         {"full blocks and text in its background's colour are background alone",
          {{0xDB, 1, 0, false}, {0xDB, 1, 0, false}, {'q', 2, 2, false}, {0xDB, 0, 3, false}}, 0, false,
-         R"(<rect x="0" y="0" width="16" height="16" fill="#0000aa"/>)"
-         "\n"
          R"(<rect x="16" y="0" width="8" height="16" fill="#00aa00"/>)"
+         "\n"
+         R"(<rect x="0" y="0" width="16" height="16" fill="#0000aa"/>)"
+         "\n"},
+        {"a full block lies on its run of backgrounds, which it does not split",
+         {{'a', 15, 1, false}, {0xDB, 4, 6, false}, {0xDB, 4, 2, false}, {'b', 15, 1, false}, {0xDB, 1, 0, false}}, 0,
+         false,
+         R"(<rect x="0" y="0" width="40" height="16" fill="#0000aa"/>)"
+         "\n"
+         R"(<rect x="8" y="0" width="16" height="16" fill="#aa0000"/>)"
+         "\n"
+         R"(<text x="0" y="12.75" textLength="32" lengthAdjust="spacingAndGlyphs"><tspan class="f15">a  b</tspan></text>)"
+         "\n"},
+        {"under iCE a blinking block is solid too", {{0xDB, 12, 1, true}, {0xDB, 0, 5, true}}, 0, true,
+         R"(<rect x="0" y="0" width="8" height="16" fill="#ff5555"/>)"
          "\n"},
         {"a blinking block keeps its background to blink on", {{0xDB, 4, 2, true}}, 0, false,
          R"(<rect x="0" y="0" width="8" height="16" fill="#00aa00"/>)"
