@@ -172,8 +172,8 @@ AT2ANSI_API int at2ansi_ended(const at2ansi_converter* converter);
 AT2ANSI_API uint64_t at2ansi_rows_written(const at2ansi_converter* converter);
 
 /* With AT2ANSI_SVG: the rows of each text's image, where the caller knows
- * them before its first piece (a text laid out once before gives them, see
- * at2ansi_rows_written), so that the image is written as it comes and no
+ * them before its first piece (a text laid out once before gives them, as
+ * AT2ANSI_ROWS_ONLY lays it out at little cost, see at2ansi_rows_written), so that the image is written as it comes and no
  * row is held; 0, as at first, to hold them. Rows past the count lie
  * outside the image. AT2ANSI_NULL_ARGUMENT for a NULL converter;
  * AT2ANSI_BAD_ARGUMENT without AT2ANSI_SVG, or once a piece has been

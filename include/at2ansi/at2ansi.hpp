@@ -220,7 +220,7 @@ public:
     AT2ANSI_API bool Ended() const noexcept;
 
     // The rows that the laid-out screen has written since the converter was
-    // made, in every text: a text laid out once before, such as with Html,
+    // made, in every text: a text laid out once before, such as with RowsOnly,
     // gives the ImageRows of its image. 0 where nothing is laid out.
     AT2ANSI_API std::uint64_t RowsWritten() const noexcept;
 
