@@ -41,16 +41,28 @@ constexpr std::string_view ImageStyleRules = R"(; }
 
 constexpr std::string_view ImageEnd = "</svg>\n";
 
-// A colour of the VGA palette as "#rrggbb".
-using SvgColour = std::array<char, 7>;
+// A colour of the VGA palette as "#rgb": each of its bytes has two equal
+// digits, 00, 55, aa or ff, which the short form doubles, and a byte less
+// each is three less for every rectangle.
+using SvgColour = std::array<char, 4>;
+
+constexpr bool EveryByteHasTwoEqualDigits()
+{
+    for (std::uint32_t rgb : VgaPalette)
+        for (int byte = 0; byte < 3; ++byte)
+            if ((rgb >> (8 * byte) & 15) != (rgb >> (8 * byte + 4) & 15))
+                return false;
+    return true;
+}
+static_assert(EveryByteHasTwoEqualDigits());
 
 constexpr std::array<SvgColour, 16> SvgColours = [] {
     constexpr std::string_view digits = "0123456789abcdef";
     std::array<SvgColour, 16> colours{};
     for (int colour = 0; colour < 16; ++colour) {
         colours[colour][0] = '#';
-        for (int place = 0; place < 6; ++place)
-            colours[colour][1 + place] = digits[VgaPalette[colour] >> (20 - 4 * place) & 15];
+        for (int place = 0; place < 3; ++place)
+            colours[colour][1 + place] = digits[VgaPalette[colour] >> (16 - 8 * place) & 15];
     }
     return colours;
 }();
