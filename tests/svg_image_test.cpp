@@ -43,6 +43,11 @@ TEST(SvgRows, DrawEachRunOfOneBackgroundAsOneRectangleAndEachRunOfTextAsOneSpan)
     std::vector<Cell> near = apart;
     near.pop_back();
     near.back() = Grey('b');
+    // Text, 47 blanks, text, 60 blanks and text: the stretch is found past
+    // the shorter run of blanks, whichever cell is looked at first.
+    std::vector<Cell> both = near;
+    both.insert(both.end(), 60, Grey(' '));
+    both.push_back(Grey('c'));
     const Case cases[] = {
         {"grey on black needs no rectangle and no span", {Grey('h'), Grey('i')}, 0, false,
          R"(<text x="0" y="12.75" textLength="16" lengthAdjust="spacingAndGlyphs">hi</text>)"
@@ -69,6 +74,11 @@ TEST(SvgRows, DrawEachRunOfOneBackgroundAsOneRectangleAndEachRunOfTextAsOneSpan)
         {"a shorter one is written as spaces", near, 0, false,
          R"(<text x="0" y="12.75" textLength="392" lengthAdjust="spacingAndGlyphs">a)" + std::string(47, ' ') +
              "b</text>\n"},
+        {"a shorter one and a long one", both, 0, false,
+         R"(<text x="0" y="12.75" textLength="392" lengthAdjust="spacingAndGlyphs">a)" + std::string(47, ' ') +
+             "b</text>\n"
+             R"(<text x="872" y="12.75" textLength="8" lengthAdjust="spacingAndGlyphs">c</text>)"
+             "\n"},
         {"blinking text blinks", {{'x', 14, 4, true}}, 0, false,
          R"(<rect x="0" y="0" width="8" height="16" fill="#a00"/>)"
          "\n"

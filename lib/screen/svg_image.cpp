@@ -371,13 +371,31 @@ char* PutRects(const std::uint8_t* layer, int written, std::uint8_t skipped, con
 // cost more than a new start.
 constexpr int BlankStretch = 48;
 
+// Where the first stretch of blanks from `from` on starts, or `written`
+// where there is none. The last cell of a stretch that would start at a
+// place is looked at first: where it is drawn, no stretch starts before it,
+// and the search leaps past it, so that a row of text is crossed a
+// stretch's length at a time.
+int StretchStart(const Cell* cells, int from, int written)
+{
+    for (int start = from; start + BlankStretch <= written;) {
+        int at = start + BlankStretch - 1;
+        while (at >= start && cells[at].Char == ' ')
+            --at;
+        if (at < start)
+            return start;
+        start = at + 1;
+    }
+    return written;
+}
+
 // Where the row's text that starts at the drawn character at `column` ends:
 // past its last drawn character before a stretch of blanks or the row's end.
 int TextEnd(const Cell* cells, int column, int written)
 {
-    int end = column + 1;
-    for (int at = end; at < written && at - end < BlankStretch; ++at)
-        end = cells[at].Char == ' ' ? end : at + 1;
+    int end = StretchStart(cells, column + 1, written);
+    while (cells[end - 1].Char == ' ')
+        --end;
     return end;
 }
 
