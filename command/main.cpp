@@ -426,17 +426,16 @@ bool RewindText(Run& run)
 }
 
 // An image's start tag holds its height. Its rows are counted by laying the
-// text out as a page of the same screen first, with nothing written, and the
-// text is then read again from its start: a pipe was kept in a temporary
+// text out first with RowsOnly, which formats no row, and the text is then
+// read again from its start: a pipe was kept in a temporary
 // file for its record. False, said, on a failure.
 bool CountImageRows(Run& run, HostFile& inputFile)
 {
-    Options page = run.Options;
-    page.Svg = false;
-    page.Html = true;
-    page.AppendSauce = false;
-    page.Warn = nullptr;
-    Converter counter(page);
+    Options counting = run.Options;
+    counting.RowsOnly = true;
+    counting.AppendSauce = false;
+    counting.Warn = nullptr;
+    Converter counter(counting);
     auto nothing = [](std::string_view) {};
     for (; !run.Piece.empty() && !counter.Ended(); run.Piece = ReadBlock(run.In, run.InputBlock))
         counter.ConvertPiece(run.Piece, nothing);

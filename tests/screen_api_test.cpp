@@ -172,6 +172,53 @@ TEST(LaidOutForms, EveryInterfaceRefusesAScreenWiderThanAnyAlike)
     EXPECT_EQ(Convert(row, {.Width = WidestScreen}), row + "\r\n");
 }
 
+// RowsOnly counts the rows that the screen it lays out writes, whatever
+// form would write them, and writes nothing, in pieces as in one; so through
+// the C interface. Where there is no screen to count, or the options ask for
+// output as well, it is refused.
+TEST(LaidOutForms, RowsOnlyCountsTheScreensRowsAndWritesNothing)
+{
+    const std::string text = RandomScreen(9, 20000);
+    const Options laidOut[] = {{.Html = true}, {.Svg = true}, {.Ice = true, .Width = 1}, {.Width = 132}};
+    for (const Options& form : laidOut) {
+        Converter written(form);
+        written.ConvertPiece(text, [](std::string_view) {});
+        written.Finish([](std::string_view) {});
+        ASSERT_GT(written.RowsWritten(), 10u) << form.Width;
+        Options counting = form;
+        counting.RowsOnly = true;
+        Converter counter(counting);
+        std::string converted;
+        for (std::size_t at = 0; at < text.size(); at += 777)
+            counter.ConvertPiece(std::string_view(text).substr(at, 777), converted);
+        counter.Finish(converted);
+        EXPECT_EQ(converted, "") << form.Width;
+        EXPECT_EQ(counter.RowsWritten(), written.RowsWritten()) << form.Width;
+        EXPECT_EQ(Convert(text, counting), "") << form.Width;
+    }
+    const Options refused[] = {{.RowsOnly = true},
+                               {.Html = true, .Reverse = true, .RowsOnly = true},
+                               {.Width = 80, .AppendSauce = true, .RowsOnly = true}};
+    for (const Options& options : refused)
+        EXPECT_THROW(Converter{options}, std::invalid_argument);
+
+    at2ansi_converter* converter = nullptr;
+    ASSERT_EQ(at2ansi_open(AT2ANSI_SVG | AT2ANSI_ROWS_ONLY, 0, &converter), AT2ANSI_OK);
+    std::string viaC;
+    ASSERT_EQ(at2ansi_convert(converter, text.data(), text.size(), CollectC, &viaC), AT2ANSI_OK);
+    ASSERT_EQ(at2ansi_finish(converter, CollectC, &viaC), AT2ANSI_OK);
+    EXPECT_EQ(viaC, "");
+    Converter image({.Svg = true});
+    image.ConvertPiece(text, [](std::string_view) {});
+    image.Finish([](std::string_view) {});
+    EXPECT_EQ(at2ansi_rows_written(converter), image.RowsWritten());
+    at2ansi_free(converter);
+    for (unsigned flags : {0u, AT2ANSI_REVERSE | AT2ANSI_HTML, AT2ANSI_SAUCE})
+        EXPECT_EQ(at2ansi_open(flags | AT2ANSI_ROWS_ONLY, flags == AT2ANSI_SAUCE ? 80 : 0, &converter), AT2ANSI_BAD_ARGUMENT)
+            << flags;
+    EXPECT_EQ(at2ansi_new(AT2ANSI_ROWS_ONLY), nullptr);
+}
+
 // An image told its rows beforehand, as the command counts them with a page
 // of the same screen first, is written as it comes, and is the image that
 // Convert makes; so through the C interface.
@@ -212,7 +259,7 @@ TEST(LaidOutForms, TheCInterfaceTakesTheFlagsAndAWidth)
     at2ansi_converter* converter = nullptr;
     EXPECT_EQ(at2ansi_open(AT2ANSI_HTML, 1001, &converter), AT2ANSI_BAD_WIDTH);
     EXPECT_EQ(converter, nullptr);
-    EXPECT_EQ(at2ansi_open(128u, 80, &converter), AT2ANSI_BAD_ARGUMENT);
+    EXPECT_EQ(at2ansi_open(256u, 80, &converter), AT2ANSI_BAD_ARGUMENT);
     EXPECT_EQ(at2ansi_open(0, 80, nullptr), AT2ANSI_NULL_ARGUMENT);
     // At-sign text is a DOS file, which a record may follow, whatever its input.
     EXPECT_EQ(at2ansi_open(AT2ANSI_UTF8 | AT2ANSI_SAUCE, 0, &converter), AT2ANSI_BAD_ARGUMENT);

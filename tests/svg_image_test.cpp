@@ -43,6 +43,11 @@ TEST(SvgRows, DrawEachRunOfOneBackgroundAsOneRectangleAndEachRunOfTextAsOneSpan)
     std::vector<Cell> near = apart;
     near.pop_back();
     near.back() = Grey('b');
+    // Text, 47 blanks, text, 60 blanks and text: the stretch is found past
+    // the shorter run of blanks, whichever cell is looked at first.
+    std::vector<Cell> both = near;
+    both.insert(both.end(), 60, Grey(' '));
+    both.push_back(Grey('c'));
     const Case cases[] = {
         {"grey on black needs no rectangle and no span", {Grey('h'), Grey('i')}, 0, false,
          R"(<text x="0" y="12.75" textLength="16" lengthAdjust="spacingAndGlyphs">hi</text>)"
@@ -50,14 +55,14 @@ TEST(SvgRows, DrawEachRunOfOneBackgroundAsOneRectangleAndEachRunOfTextAsOneSpan)
         {"a blank row draws nothing", {Grey(' '), Grey(0), {' ', 12, 0, true}}, 5, false, ""},
         {"one background run, two foregrounds, at row 2",
          {{'a', 15, 1, false}, {'b', 15, 1, false}, {'c', 4, 1, false}, Grey('d')}, 2, false,
-         R"(<rect x="0" y="32" width="24" height="16" fill="#0000aa"/>)"
+         R"(<rect x="0" y="32" width="24" height="16" fill="#00a"/>)"
          "\n"
          R"(<text x="0" y="44.75" textLength="32" lengthAdjust="spacingAndGlyphs">)"
          R"(<tspan class="f15">ab</tspan><tspan class="f4">c</tspan>d</text>)"
          "\n"},
         {"blanks of any colour join a run, and leading and trailing ones are left out",
          {Grey(' '), {'a', 2, 0, false}, {' ', 9, 3, false}, {'b', 2, 3, false}, {' ', 5, 0, false}}, 0, false,
-         R"(<rect x="16" y="0" width="16" height="16" fill="#00aaaa"/>)"
+         R"(<rect x="16" y="0" width="16" height="16" fill="#0aa"/>)"
          "\n"
          R"(<text x="8" y="12.75" textLength="24" lengthAdjust="spacingAndGlyphs"><tspan class="f2">a b</tspan></text>)"
          "\n"},
@@ -69,24 +74,41 @@ TEST(SvgRows, DrawEachRunOfOneBackgroundAsOneRectangleAndEachRunOfTextAsOneSpan)
         {"a shorter one is written as spaces", near, 0, false,
          R"(<text x="0" y="12.75" textLength="392" lengthAdjust="spacingAndGlyphs">a)" + std::string(47, ' ') +
              "b</text>\n"},
+        {"a shorter one and a long one", both, 0, false,
+         R"(<text x="0" y="12.75" textLength="392" lengthAdjust="spacingAndGlyphs">a)" + std::string(47, ' ') +
+             "b</text>\n"
+             R"(<text x="872" y="12.75" textLength="8" lengthAdjust="spacingAndGlyphs">c</text>)"
+             "\n"},
         {"blinking text blinks", {{'x', 14, 4, true}}, 0, false,
-         R"(<rect x="0" y="0" width="8" height="16" fill="#aa0000"/>)"
+         R"(<rect x="0" y="0" width="8" height="16" fill="#a00"/>)"
          "\n"
          R"(<text x="0" y="12.75" textLength="8" lengthAdjust="spacingAndGlyphs"><tspan class="f14 k">x</tspan></text>)"
          "\n"},
         {"under iCE it shows steady on the bright background", {{'x', 14, 4, true}}, 0, true,
-         R"(<rect x="0" y="0" width="8" height="16" fill="#ff5555"/>)"
+         R"(<rect x="0" y="0" width="8" height="16" fill="#f55"/>)"
          "\n"
          R"(<text x="0" y="12.75" textLength="8" lengthAdjust="spacingAndGlyphs"><tspan class="f14">x</tspan></text>)"
          "\n"},
         {"full blocks and text in its background's colour are background alone",
          {{0xDB, 1, 0, false}, {0xDB, 1, 0, false}, {'q', 2, 2, false}, {0xDB, 0, 3, false}}, 0, false,
-         R"(<rect x="0" y="0" width="16" height="16" fill="#0000aa"/>)"
+         R"(<rect x="16" y="0" width="8" height="16" fill="#0a0"/>)"
          "\n"
-         R"(<rect x="16" y="0" width="8" height="16" fill="#00aa00"/>)"
+         R"(<rect x="0" y="0" width="16" height="16" fill="#00a"/>)"
+         "\n"},
+        {"a full block lies on its run of backgrounds, which it does not split",
+         {{'a', 15, 1, false}, {0xDB, 4, 6, false}, {0xDB, 4, 2, false}, {'b', 15, 1, false}, {0xDB, 1, 0, false}}, 0,
+         false,
+         R"(<rect x="0" y="0" width="40" height="16" fill="#00a"/>)"
+         "\n"
+         R"(<rect x="8" y="0" width="16" height="16" fill="#a00"/>)"
+         "\n"
+         R"(<text x="0" y="12.75" textLength="32" lengthAdjust="spacingAndGlyphs"><tspan class="f15">a  b</tspan></text>)"
+         "\n"},
+        {"under iCE a blinking block is solid too", {{0xDB, 12, 1, true}, {0xDB, 0, 5, true}}, 0, true,
+         R"(<rect x="0" y="0" width="8" height="16" fill="#f55"/>)"
          "\n"},
         {"a blinking block keeps its background to blink on", {{0xDB, 4, 2, true}}, 0, false,
-         R"(<rect x="0" y="0" width="8" height="16" fill="#00aa00"/>)"
+         R"(<rect x="0" y="0" width="8" height="16" fill="#0a0"/>)"
          "\n"
          "<text x=\"0\" y=\"12.75\" textLength=\"8\" lengthAdjust=\"spacingAndGlyphs\"><tspan class=\"f4 k\">\u2588</tspan></text>\n"},
     };
@@ -189,7 +211,7 @@ TEST(SvgImage, StartsWithTheScreensSizeAndTitleWhetherItsRowsAreKnownFirstOrHeld
         EXPECT_NE(image.find("<title>" + title + "</title>\n"), std::string::npos);
         const std::string_view tag = c.StartTag;
         const std::string_view size = tag.substr(tag.find(" width"), tag.find(" viewBox") - tag.find(" width"));
-        EXPECT_NE(image.find("<rect" + std::string(size) + " fill=\"#000000\"/>\n"), std::string::npos)
+        EXPECT_NE(image.find("<rect" + std::string(size) + " fill=\"#000\"/>\n"), std::string::npos)
             << "the screen's background";
         if (!c.Credits.Author.empty()) {
             EXPECT_NE(image.find(" data-author=\"&quot;A&quot; &amp; &lt;B&gt;\" data-font=\"IBM VGA\">"),

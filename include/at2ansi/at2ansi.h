@@ -83,6 +83,11 @@ extern "C" {
  * its height, so its rows are held in the converter until at2ansi_finish,
  * which writes the image whole: at2ansi_bound(converter, 0) counts them. */
 #define AT2ANSI_SVG 64u
+/* With AT2ANSI_HTML, AT2ANSI_SVG or a width: the text laid out as they lay
+ * it out and nothing written, not a row formatted, for at2ansi_rows_written
+ * alone: the cheap way to learn an image's rows for at2ansi_set_image_rows
+ * before converting it. Not with AT2ANSI_REVERSE or AT2ANSI_SAUCE. */
+#define AT2ANSI_ROWS_ONLY 128u
 
 typedef struct at2ansi_converter at2ansi_converter;
 
@@ -102,7 +107,7 @@ AT2ANSI_API const char* at2ansi_error_message(int error);
 /* A new converter, or NULL when memory ran out or `flags` asks for a form
  * that this version does not know, or for forms that do not go together
  * (AT2ANSI_SAUCE with a form that is no DOS file, AT2ANSI_HTML with
- * AT2ANSI_SVG). */
+ * AT2ANSI_SVG, AT2ANSI_ROWS_ONLY with no screen to count). */
 AT2ANSI_API at2ansi_converter* at2ansi_new(unsigned flags);
 
 /* Makes a new converter into `*converter`, which stays NULL on an error. A
@@ -113,7 +118,8 @@ AT2ANSI_API at2ansi_converter* at2ansi_new(unsigned flags);
  * those two, which take 80. Returns AT2ANSI_BAD_WIDTH for a wider screen,
  * whose message names the range, and AT2ANSI_BAD_ARGUMENT for a flag that
  * this version does not know, for AT2ANSI_HTML with AT2ANSI_SVG and for
- * AT2ANSI_SAUCE with AT2ANSI_UTF8, AT2ANSI_VGA, AT2ANSI_HTML or AT2ANSI_SVG. */
+ * AT2ANSI_SAUCE with AT2ANSI_UTF8, AT2ANSI_VGA, AT2ANSI_HTML or AT2ANSI_SVG,
+ * and for AT2ANSI_ROWS_ONLY where it has no screen to count. */
 AT2ANSI_API int at2ansi_open(unsigned flags, unsigned width, at2ansi_converter** converter);
 
 /* Titles the pages of an AT2ANSI_HTML converter, or the images of an
@@ -166,8 +172,8 @@ AT2ANSI_API int at2ansi_ended(const at2ansi_converter* converter);
 AT2ANSI_API uint64_t at2ansi_rows_written(const at2ansi_converter* converter);
 
 /* With AT2ANSI_SVG: the rows of each text's image, where the caller knows
- * them before its first piece (a text laid out once before gives them, see
- * at2ansi_rows_written), so that the image is written as it comes and no
+ * them before its first piece (a text laid out once before gives them, as
+ * AT2ANSI_ROWS_ONLY lays it out at little cost, see at2ansi_rows_written), so that the image is written as it comes and no
  * row is held; 0, as at first, to hold them. Rows past the count lie
  * outside the image. AT2ANSI_NULL_ARGUMENT for a NULL converter;
  * AT2ANSI_BAD_ARGUMENT without AT2ANSI_SVG, or once a piece has been

@@ -140,6 +140,11 @@ struct Options {
     // the image is written as it comes and no row is held; 0 to hold them.
     // Rows past the count lie outside the image.
     std::uint64_t ImageRows = 0;
+    // With Html, Svg or Width: the text laid out as they lay it out and
+    // nothing written, not a row formatted, for RowsWritten alone: the cheap
+    // way to learn an image's ImageRows before converting it. Not with
+    // Reverse or AppendSauce (std::invalid_argument).
+    bool RowsOnly = false;
 };
 
 // Whether the options lay the text out on the PC's screen, which Html,
@@ -215,7 +220,7 @@ public:
     AT2ANSI_API bool Ended() const noexcept;
 
     // The rows that the laid-out screen has written since the converter was
-    // made, in every text: a text laid out once before, such as with Html,
+    // made, in every text: a text laid out once before, such as with RowsOnly,
     // gives the ImageRows of its image. 0 where nothing is laid out.
     AT2ANSI_API std::uint64_t RowsWritten() const noexcept;
 

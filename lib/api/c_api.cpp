@@ -91,7 +91,8 @@ bool MissingBytes(const char* bytes, std::size_t size)
 }
 
 constexpr unsigned KnownFlags =
-    AT2ANSI_UTF8 | AT2ANSI_VGA | AT2ANSI_HTML | AT2ANSI_ICE | AT2ANSI_SAUCE | AT2ANSI_REVERSE | AT2ANSI_SVG;
+    AT2ANSI_UTF8 | AT2ANSI_VGA | AT2ANSI_HTML | AT2ANSI_ICE | AT2ANSI_SAUCE | AT2ANSI_REVERSE | AT2ANSI_SVG |
+    AT2ANSI_ROWS_ONLY;
 
 constexpr at2ansi::Options OptionsOf(unsigned flags, unsigned width = 0)
 {
@@ -104,6 +105,7 @@ constexpr at2ansi::Options OptionsOf(unsigned flags, unsigned width = 0)
     options.Svg = (flags & AT2ANSI_SVG) != 0;
     options.Width = width;
     options.Reverse = (flags & AT2ANSI_REVERSE) != 0;
+    options.RowsOnly = (flags & AT2ANSI_ROWS_ONLY) != 0;
     return options;
 }
 
@@ -335,6 +337,8 @@ int at2ansi_open(unsigned flags, unsigned width, at2ansi_converter** converter)
     if (width > at2ansi::WidestScreen)
         return AT2ANSI_BAD_WIDTH;
     const at2ansi::Options options = OptionsOf(flags, width);
+    if (at2ansi::RowsOnlyRefused(options))
+        return AT2ANSI_BAD_ARGUMENT;
     return Guarded([&] {
         std::unique_ptr<at2ansi::RecordEnding> ending;
         at2ansi::RecordText refused;

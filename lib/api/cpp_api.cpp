@@ -82,6 +82,8 @@ Options OptionsOfSize(const Options& options, std::size_t size)
         throw std::invalid_argument(WidthRange);
     if (known.Html && known.Svg)
         throw std::invalid_argument(OneScreenForm);
+    if (RowsOnlyRefused(known))
+        throw std::invalid_argument(RowsOnlyScreen);
     return known;
 }
 

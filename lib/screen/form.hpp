@@ -97,4 +97,15 @@ inline void PrepareNothing(const ScreenFrame&, FormMemory&) {}
 inline void WriteNoStart(OutputStream&, const ScreenFrame&) {}
 inline void WriteNoEnd(OutputStream&, const ScreenFrame&, FormMemory&) {}
 
+// Rows that are counted and never written, such as those an image counts
+// before its start tag, which holds its height.
+constexpr std::size_t NoRowRoom(int)
+{
+    return 0;
+}
+inline std::size_t WriteNoRow(const ScreenRow&, const ScreenFrame&, FormMemory&, char*)
+{
+    return 0;
+}
+
 } // namespace at2ansi

@@ -13,7 +13,7 @@
 
 namespace at2ansi {
 
-enum class FormName : std::uint8_t { TerminalRows, HtmlPage, SvgImage, AtSignText };
+enum class FormName : std::uint8_t { TerminalRows, HtmlPage, SvgImage, AtSignText, CountedRows };
 
 inline constexpr Form Forms[] = {
     {.RowRoom = TerminalRowRoom,
@@ -44,6 +44,13 @@ inline constexpr Form Forms[] = {
      .WriteStart = WriteNoStart,
      .WriteRow = WriteAtSignTextRow,
      .WriteEnd = WriteAtSignTextEnd},
+    {.RowRoom = NoRowRoom,
+     .StartRoom = NoFrameRoom,
+     .EndRoom = NoFrameRoom,
+     .Prepare = PrepareNothing,
+     .WriteStart = WriteNoStart,
+     .WriteRow = WriteNoRow,
+     .WriteEnd = WriteNoEnd},
 };
 
 constexpr const Form& FormOf(FormName name)

@@ -116,10 +116,11 @@ Layout MakeLayout(const LayoutChoices& choices, std::string_view title)
 LayoutChoices ChoicesOf(const Options& options)
 {
     LayoutChoices choices;
-    choices.Form = options.Reverse ? FormName::AtSignText
-                   : options.Html  ? FormName::HtmlPage
-                   : options.Svg   ? FormName::SvgImage
-                                   : FormName::TerminalRows;
+    choices.Form = options.RowsOnly  ? FormName::CountedRows
+                   : options.Reverse ? FormName::AtSignText
+                   : options.Html    ? FormName::HtmlPage
+                   : options.Svg     ? FormName::SvgImage
+                                     : FormName::TerminalRows;
     choices.Width = options.Width == 0 ? DefaultWidth : static_cast<int>(options.Width); // the front ends refuse wider
     choices.Style = {options.Utf8, options.Vga, options.Ice};
     return choices;

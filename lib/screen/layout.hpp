@@ -45,6 +45,17 @@ struct Layout {
 // What options that ask for both a page and an image are refused with.
 inline constexpr char OneScreenForm[] = "a screen is written as a page (Html) or as an image (Svg), not both";
 
+// What RowsOnly is refused with where it has no screen's rows to count, or
+// would drop what is asked for.
+inline constexpr char RowsOnlyScreen[] =
+    "RowsOnly counts the rows of a screen laid out by Html, Svg or Width, and writes nothing: not with Reverse or AppendSauce";
+
+// Whether the options ask RowsOnly to count what it cannot.
+constexpr bool RowsOnlyRefused(const Options& options)
+{
+    return options.RowsOnly && (options.Reverse || options.AppendSauce || !(options.Html || options.Svg || options.Width > 0));
+}
+
 // The layout they ask for.
 LayoutChoices ChoicesOf(const Options& options);
 

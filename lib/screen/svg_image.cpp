@@ -41,16 +41,28 @@ constexpr std::string_view ImageStyleRules = R"(; }
 
 constexpr std::string_view ImageEnd = "</svg>\n";
 
-// A colour of the VGA palette as "#rrggbb".
-using SvgColour = std::array<char, 7>;
+// A colour of the VGA palette as "#rgb": each of its bytes has two equal
+// digits, 00, 55, aa or ff, which the short form doubles, and a byte less
+// each is three less for every rectangle.
+using SvgColour = std::array<char, 4>;
+
+constexpr bool EveryByteHasTwoEqualDigits()
+{
+    for (std::uint32_t rgb : VgaPalette)
+        for (int byte = 0; byte < 3; ++byte)
+            if ((rgb >> (8 * byte) & 15) != (rgb >> (8 * byte + 4) & 15))
+                return false;
+    return true;
+}
+static_assert(EveryByteHasTwoEqualDigits());
 
 constexpr std::array<SvgColour, 16> SvgColours = [] {
     constexpr std::string_view digits = "0123456789abcdef";
     std::array<SvgColour, 16> colours{};
     for (int colour = 0; colour < 16; ++colour) {
         colours[colour][0] = '#';
-        for (int place = 0; place < 6; ++place)
-            colours[colour][1 + place] = digits[VgaPalette[colour] >> (20 - 4 * place) & 15];
+        for (int place = 0; place < 3; ++place)
+            colours[colour][1 + place] = digits[VgaPalette[colour] >> (16 - 8 * place) & 15];
     }
     return colours;
 }();
@@ -138,11 +150,6 @@ const CoordinateTable& Coordinates()
     return table;
 }
 
-char* PutCoordinate(int cells, char* out)
-{
-    return PutGlyph(Coordinates()[static_cast<std::size_t>(cells)], out);
-}
-
 void Write(OutputStream& output, std::string_view text)
 {
     WriteOutput(output, text.data(), text.size());
@@ -226,74 +233,133 @@ bool HoldsRows(const ScreenFrame& frame)
 // The most rows whose tops can be named, which held rows may come to.
 constexpr std::uint64_t MostRows = std::numeric_limits<std::uint64_t>::max() / SvgCellHeight;
 
-// A row as the image draws it: the background that each cell shows, and
-// the text, each cell with its character, or a space where nothing of it
-// shows, and the colours of the run of text it belongs to.
+// A row as the image draws it: the background that each cell shows, the
+// colour of the full block laid on it or NoBlock, and the text, each cell
+// with its character, or a space where nothing of it shows, and the colours
+// of the run of text it belongs to. Each layer of colours ends with a cell
+// of EndOfLayer and room for a word read past it.
 struct DrawnRow {
-    std::array<std::uint8_t, WidestScreen> Backgrounds;
+    std::array<std::uint8_t, WidestScreen + sizeof(std::uint64_t)> Backgrounds;
+    std::array<std::uint8_t, WidestScreen + sizeof(std::uint64_t)> Blocks;
     std::array<Cell, WidestScreen> Text;
 };
+
+constexpr std::uint8_t NoBlock = 0xFF;
+constexpr std::uint8_t EndOfLayer = 0xFE;
 
 // Stands for a blank's colours, which no cell has.
 constexpr std::uint32_t BlankColours = 0xFFFFFFFF;
 
-// A full block shows as the page shows it, on a background of its own
-// colour; text in the colour of its background shows nothing but the
+// Stands, among the cells' own backgrounds, for a full block's, which it
+// hides: the block takes the background of the cell before it, so that it
+// never splits a run of backgrounds, and is laid on top in its own colour.
+// A block in the screen's own colour is that background instead, and needs
+// no rectangle at all.
+constexpr std::uint8_t HiddenBackground = 0x80;
+
+// The byte at `place` of a cell (0 its character, 1 its foreground, 2 its
+// background, 3 its blink) from the word of its bits, made with shifts
+// alone so that the compiler makes several cells at a time.
+constexpr std::uint32_t FieldOf(std::uint32_t bits, int place)
+{
+    const int shift = 8 * (std::endian::native == std::endian::little ? place : 3 - place);
+    return bits >> shift & 0xFF;
+}
+
+// A full block shows as the page shows it, in its colour over the whole
+// cell; text in the colour of its background shows nothing but the
 // background, and is not drawn, so that no glyph reaches past the background
 // it would hide in. A blank takes the colours of the text before it, so that
 // blanks never split a run of text; the text's background is left out, so
 // that runs of text split only where their foreground or blink changes. The
 // cells are drawn first, each on its own, which the compiler vectorises, and
-// the blanks take their colours after.
-// Whether a drawn cell shows nothing but its background.
-constexpr bool ShowsBackgroundAlone(unsigned char character, int foreground, int background)
-{
-    return (foreground == background) | (character == 0) | (character == ' ');
-}
-
-// A drawn cell's character, or a space, and its text's colours as one
-// word; BlankColours where it shows nothing but its background.
-constexpr std::uint32_t TextColours(const Cell& cell, int background)
-{
-    const Cell text{cell.Char, cell.Foreground, 0, cell.Blink};
-    return ShowsBackgroundAlone(cell.Char, cell.Foreground, background) ? BlankColours : std::bit_cast<std::uint32_t>(text);
-}
-
+// the blanks and blocks take their colours after.
 void DrawRow(const Cell* cells, int written, bool ice, DrawnRow& row)
 {
     std::array<std::uint32_t, WidestScreen> colours;
+    std::array<std::uint8_t, WidestScreen> own;
     const std::uint32_t solidTest = SolidTest(ice);
+    // What a drawn cell's text keeps of it: its character, its foreground
+    // and, but under iCE, its blink.
+    const std::uint32_t textBits = BitsOf({0xFF, 0xFF, 0, !ice});
+    const std::uint32_t iceBlink = ice ? 1 : 0;
     for (int column = 0; column < written; ++column) {
-        Cell page = std::bit_cast<Cell>(ShownBits(BitsOf(cells[column]), solidTest));
-        const ShownColours shown = ShownWithIce(page.Background, page.Blink, ice);
-        page.Blink = shown.Blink;
-        row.Backgrounds[column] = static_cast<std::uint8_t>(shown.Background);
-        colours[column] = TextColours(page, shown.Background);
+        std::uint32_t bits;
+        std::memcpy(&bits, cells + column, sizeof bits);
+        const std::uint32_t character = FieldOf(bits, 0), foreground = FieldOf(bits, 1);
+        const std::uint32_t background = FieldOf(bits, 2) + BrightOffset * (FieldOf(bits, 3) & iceBlink);
+        const bool solid = (bits & solidTest) == BitsOf({FullBlock, 0, 0, false});
+        const std::uint32_t hidden = foreground == ScreenBackground ? ScreenBackground : HiddenBackground;
+        own[column] = static_cast<std::uint8_t>(solid ? hidden : background);
+        const bool alone = solid | (foreground == background) | (character == 0) | (character == ' ');
+        colours[column] = alone ? BlankColours : bits & textBits;
     }
     constexpr std::uint32_t charBits = std::bit_cast<std::uint32_t>(Cell{0xFF, 0, 0, false});
     constexpr std::uint32_t space = std::bit_cast<std::uint32_t>(Cell{' ', 0, 0, false});
     std::uint32_t text = std::bit_cast<std::uint32_t>(Cell{0, PlainForeground, 0, false});
+    std::uint8_t background = ScreenBackground;
     for (int column = 0; column < written; ++column) {
-        const std::uint32_t own = colours[column];
-        text = own == BlankColours ? text : own & ~charBits;
-        row.Text[column] = std::bit_cast<Cell>(own == BlankColours ? text | space : own);
+        const std::uint32_t drawn = colours[column];
+        text = drawn == BlankColours ? text : drawn & ~charBits;
+        row.Text[column] = std::bit_cast<Cell>(drawn == BlankColours ? text | space : drawn);
+        const bool block = own[column] == HiddenBackground;
+        background = block ? background : own[column];
+        row.Backgrounds[column] = background;
+        const bool shows = block & (cells[column].Foreground != background);
+        row.Blocks[column] = shows ? cells[column].Foreground : NoBlock;
+    }
+    std::memset(row.Backgrounds.data() + written, EndOfLayer, sizeof(std::uint64_t));
+    std::memset(row.Blocks.data() + written, EndOfLayer, sizeof(std::uint64_t));
+}
+
+// Where the run of one colour that starts at `column` of a layer ends,
+// found a word of cells at a time.
+int RunEnd(const std::uint8_t* layer, int column)
+{
+    const std::uint64_t same = 0x0101'0101'0101'0101u * layer[column];
+    for (int end = column + 1;; end += sizeof(std::uint64_t)) {
+        std::uint64_t word;
+        std::memcpy(&word, layer + end, sizeof word);
+        const std::uint64_t differ = word ^ same;
+        if (differ != 0)
+            return end + (std::endian::native == std::endian::little ? std::countr_zero(differ) : std::countl_zero(differ)) / 8;
     }
 }
 
-// A rectangle for each run of one background but the screen's own; `y`
+// The end of each rectangle, `" height="16" fill="#rrggbb"/>` and a line
+// break, for each colour, made once.
+constexpr std::string_view RectEndStart = "\" height=\"16\" fill=\"";
+constexpr std::string_view RectEndEnd = "\"/>\n";
+constexpr std::size_t RectEndLength = RectEndStart.size() + sizeof(SvgColour) + RectEndEnd.size();
+using RectEnd = std::array<char, RectEndLength>;
+
+constexpr std::array<RectEnd, 16> RectEnds = [] {
+    std::array<RectEnd, 16> ends{};
+    for (int colour = 0; colour < 16; ++colour) {
+        std::size_t at = 0;
+        for (char c : RectEndStart)
+            ends[colour][at++] = c;
+        for (char c : SvgColours[colour])
+            ends[colour][at++] = c;
+        for (char c : RectEndEnd)
+            ends[colour][at++] = c;
+    }
+    return ends;
+}();
+
+// A rectangle for each run of one colour of a layer but `skipped`; `y`
 // holds `" y="`, the row's top and `" width="`.
-char* PutBackgrounds(const std::uint8_t* backgrounds, int written, const Piece& y, char* out)
+char* PutRects(const std::uint8_t* layer, int written, std::uint8_t skipped, const Piece& y, char* out)
 {
+    const CoordinateTable& coordinates = Coordinates();
     for (int column = 0; column < written;) {
-        int end = column + 1;
-        while (end < written && backgrounds[end] == backgrounds[column])
-            ++end;
-        if (backgrounds[column] != ScreenBackground) {
-            out = PutCoordinate(column, PutText(out, "<rect x=\""));
-            out = PutCoordinate(end - column, PutPiece(y, out));
-            out = PutText(out, "\" height=\"16\" fill=\"");
-            std::memcpy(out, SvgColours[backgrounds[column]].data(), sizeof(SvgColour));
-            out = PutText(out + sizeof(SvgColour), "\"/>\n");
+        const int end = RunEnd(layer, column);
+        const std::uint8_t colour = layer[column];
+        if (colour != skipped) {
+            out = PutGlyph(coordinates[static_cast<std::size_t>(column)], PutText(out, "<rect x=\""));
+            out = PutGlyph(coordinates[static_cast<std::size_t>(end - column)], PutPiece(y, out));
+            std::memcpy(out, RectEnds[colour].data(), RectEndLength);
+            out += RectEndLength;
         }
         column = end;
     }
@@ -305,13 +371,31 @@ char* PutBackgrounds(const std::uint8_t* backgrounds, int written, const Piece& 
 // cost more than a new start.
 constexpr int BlankStretch = 48;
 
+// Where the first stretch of blanks from `from` on starts, or `written`
+// where there is none. The last cell of a stretch that would start at a
+// place is looked at first: where it is drawn, no stretch starts before it,
+// and the search leaps past it, so that a row of text is crossed a
+// stretch's length at a time.
+int StretchStart(const Cell* cells, int from, int written)
+{
+    for (int start = from; start + BlankStretch <= written;) {
+        int at = start + BlankStretch - 1;
+        while (at >= start && cells[at].Char == ' ')
+            --at;
+        if (at < start)
+            return start;
+        start = at + 1;
+    }
+    return written;
+}
+
 // Where the row's text that starts at the drawn character at `column` ends:
 // past its last drawn character before a stretch of blanks or the row's end.
 int TextEnd(const Cell* cells, int column, int written)
 {
-    int end = column + 1;
-    for (int at = end; at < written && at - end < BlankStretch; ++at)
-        end = cells[at].Char == ' ' ? end : at + 1;
+    int end = StretchStart(cells, column + 1, written);
+    while (cells[end - 1].Char == ' ')
+        --end;
     return end;
 }
 
@@ -369,14 +453,15 @@ char* PutRuns(const Cell* cells, int column, int end, char* out)
 // and `" textLength="`.
 char* PutTexts(const Cell* cells, int written, const Piece& y, char* out)
 {
+    const CoordinateTable& coordinates = Coordinates();
     for (int column = 0; column < written;) {
         if (cells[column].Char == ' ') {
             ++column;
             continue;
         }
         int end = TextEnd(cells, column, written);
-        out = PutCoordinate(column, PutText(out, "<text x=\""));
-        out = PutCoordinate(end - column, PutPiece(y, out));
+        out = PutGlyph(coordinates[static_cast<std::size_t>(column)], PutText(out, "<text x=\""));
+        out = PutGlyph(coordinates[static_cast<std::size_t>(end - column)], PutPiece(y, out));
         out = PutText(out, "\" lengthAdjust=\"spacingAndGlyphs\">");
         out = PutText(PutRuns(cells, column, end, out), "</text>\n");
         column = end;
@@ -398,7 +483,8 @@ std::size_t FormatSvgRow(const Cell* cells, int written, std::uint64_t number, b
     baseline.Length = static_cast<std::uint8_t>(
         PutText(PutText(baselineEnd, BaselineFraction), "\" textLength=\"") - baseline.Bytes);
     char* const start = out;
-    out = PutBackgrounds(drawn.Backgrounds.data(), written, topPiece, out);
+    out = PutRects(drawn.Backgrounds.data(), written, ScreenBackground, topPiece, out);
+    out = PutRects(drawn.Blocks.data(), written, NoBlock, topPiece, out);
     out = PutTexts(drawn.Text.data(), written, baseline, out);
     return static_cast<std::size_t>(out - start);
 }
