@@ -171,9 +171,14 @@ std::string EveryCellPiece(std::mt19937& random)
 // A SAUCE record, after a Ctrl-Z, of a character screen `columns` wide.
 std::string SauceRecord(unsigned columns)
 {
-    std::string record = "\x1a" "SAUCE00" + std::string(35 + 20 + 20, ' ') + "20261225";
-    record += std::string(4, '\0') + "\x01\x01" + static_cast<char>(columns & 0xFF) + static_cast<char>(columns >> 8);
-    record.resize(1 + 128, '\0');
+    std::string record(1 + 128, '\0');
+    record.replace(0, 8, "\x1a" "SAUCE00");
+    record.replace(8, 35 + 20 + 20, 35 + 20 + 20, ' '); // title, author and group
+    record.replace(83, 8, "20261225");
+    record[95] = 1; // a character screen, ANSi
+    record[96] = 1;
+    record[97] = static_cast<char>(columns & 0xFF);
+    record[98] = static_cast<char>(columns >> 8);
     return record;
 }
 
