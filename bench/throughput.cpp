@@ -244,28 +244,6 @@ struct Input {
     const char* Options; // empty for none
 };
 
-// Whether a program is on PATH.
-bool Found(const std::string& program)
-{
-    return std::system(("command -v " + program + " > /dev/null").c_str()) == 0;
-}
-
-// The page of --html against aha (Debian's aha) fed the default output of
-// the same screen, the way a page is made without the layout.
-void TimeAgainstAha(const std::string& at2ansi, const fs::path& dir, std::size_t mebibytes, int runs)
-{
-    if (!Found("aha")) {
-        std::printf("--html against aha: no aha on PATH\n");
-        return;
-    }
-    fs::path screen = dir / "input", converted = dir / "input.ans";
-    MakeInput(screen, BoxArtPiece, mebibytes << 20);
-    Time({at2ansi, screen.string(), converted.string()});
-    Pair pair = TimePair({at2ansi, "--html", screen.string(), "/dev/null"}, {"aha", "-f", converted.string()}, runs);
-    std::printf("box art --html: %.2f s, aha on its default output: %.2f s, time ratio %.3f\n", pair.Ours,
-                pair.Theirs, pair.Ratio);
-}
-
 // --reverse on box art as an ANSI editor would save it (the box art's
 // default conversion) against --html on the same file, which plays it the
 // same way, and the size of the at-sign text it writes against its input's.
@@ -326,7 +304,6 @@ void TimeInputs(const std::string& at2ansi, const fs::path& dir, std::size_t meb
         for (const char* options : {"--html", "--svg", "-uw80"})
             std::printf("peak KiB for a 1 MiB box art input, %s: %ld\n", options,
                         Time({at2ansi, options, small.string(), "/dev/null"}).PeakKibibytes);
-        TimeAgainstAha(at2ansi, dir, mebibytes, runs);
         TimeReverse(at2ansi, dir, mebibytes, runs);
     }
 }
