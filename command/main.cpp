@@ -174,20 +174,24 @@ bool FlushOutput(Output& output)
     return held == 0 || WriteBytes(output, output.Block.data(), held);
 }
 
-// A stretch of converted text this long goes to the file as it is, after
+// A stretch of converted text this long goes to a file as it is, after
 // what the block holds: writing it costs less than copying it, and the
 // converter hands large pieces on in stretches larger than this.
 constexpr std::size_t UncopiedStretch = 16 * 1024;
 
-// Takes converted text into the block, writing each block that fills; long
-// stretches go on their own, uncopied, but no more than a block at a time.
-// Once a write has failed the rest is dropped: nothing is thrown through
-// the converter, as unwinding may need more than the sandbox allows.
+// Takes converted text into the block, writing each block that fills. Into
+// a file, long stretches go on their own, uncopied, but no more than a block
+// at a time; into a pipe every write but the last is a whole block, which
+// the pipe holds at once, so that the reader is never left waiting for the
+// rest of a write. Once a write has failed the rest is dropped: nothing is
+// thrown through the converter, as unwinding may need more than the sandbox
+// allows.
 void TakeText(Output& output, std::string_view text)
 {
     std::span<char> block = output.Block;
+    const std::size_t uncopied = output.File->MayWait ? block.size() : std::min(UncopiedStretch, block.size());
     while (!text.empty() && output.Failed.Action == nullptr) {
-        if (text.size() >= std::min(UncopiedStretch, block.size())) {
+        if (text.size() >= uncopied && (output.Length == 0 || !output.File->MayWait)) {
             if (!FlushOutput(output))
                 break;
             std::size_t stretch = std::min(text.size(), block.size());

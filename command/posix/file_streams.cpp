@@ -141,6 +141,7 @@ bool OpenOutputFile(HostFile& file, int& error)
     }
     if (!NoteKind(file, error))
         return false;
+    file.MayWait = !S_ISREG(file.Mode) && !S_ISBLK(file.Mode);
 #ifdef F_SETPIPE_SZ
     // Writes of a whole block into a pipe that holds less would each wait
     // for the reader half-way; a failure here only leaves the pipe as it is.

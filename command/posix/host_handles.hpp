@@ -12,7 +12,7 @@ struct HostFile {
     unsigned Mode = 0;
     unsigned long long Device = 0, Inode = 0;
     unsigned long long ShownDevice = 0, ShownInode = 0;
-    bool MayWait = false;       // a pipe, terminal or socket, whose reads may wait for the writer
+    bool MayWait = false;       // a pipe, terminal or socket, whose reads may wait for the writer, its writes for the reader
     bool Owned = false;         // opened here, and so closed here: a named file, or a temporary one
     bool EmptyFirst = false;    // an output file still to be emptied before the first write
 };

@@ -128,14 +128,18 @@ bool OpenInputFile(HostFile& file, int& error)
 
 bool OpenOutputFile(HostFile& file, int& error)
 {
-    if (file.Path == nullptr)
-        return TakeStandardStream(file, STD_OUTPUT_HANDLE, 1, error);
-    file.Handle = CreateFileW(Wide(file.Path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (!IsUsable(file.Handle))
-        return Fail(error);
-    file.EmptyFirst = true;
-    file.Owned = true;
+    if (file.Path == nullptr) {
+        if (!TakeStandardStream(file, STD_OUTPUT_HANDLE, 1, error))
+            return false;
+    } else {
+        file.Handle = CreateFileW(Wide(file.Path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (!IsUsable(file.Handle))
+            return Fail(error);
+        file.EmptyFirst = true;
+        file.Owned = true;
+    }
+    file.MayWait = GetFileType(file.Handle) != FILE_TYPE_DISK;
     return true;
 }
 
