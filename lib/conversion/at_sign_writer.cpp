@@ -1,7 +1,7 @@
 #include "at_sign_writer.hpp"
 
 #include "at_sign_codes.hpp"
-#include "colour_sequence.hpp"
+#include "code_tables.hpp"
 
 #include <algorithm>
 #include <array>
@@ -125,35 +125,11 @@ Outcome Advance(Read& read, char c, bool dropped)
     return Outcome::Open;
 }
 
-// The raw colours of each cell's colours, from the conversion's own
-// sequences, by foreground, background and blink.
-struct RawColours {
-    char Chars[LongestRawColours];
-    std::uint8_t Length;
-};
-
-constexpr std::size_t RawIndex(int foreground, int background, bool blink)
+// The raw colours of a cell's colours: what the conversion itself writes
+// for the code that names them.
+const PaddedText<TextWidth(Terminal)>& RawColoursOf(int foreground, int background, bool blink)
 {
-    return static_cast<std::size_t>(foreground | background << 4 | (blink ? 128 : 0));
-}
-
-const std::array<RawColours, 256>& RawTable()
-{
-    static const std::array<RawColours, 256> table = [] {
-        std::array<RawColours, 256> made{};
-        for (int foreground = 0; foreground < 16; ++foreground)
-            for (int background = 0; background < 8; ++background)
-                for (bool blink : {false, true}) {
-                    SequenceText sequence;
-                    StartForegroundCode(sequence, static_cast<std::int16_t>(foreground + (blink ? BlinkOffset : 0)));
-                    sequence.Append(colour_tables::Background[background].View());
-                    RawColours& raw = made[RawIndex(foreground, background, blink)];
-                    std::memcpy(raw.Chars, sequence.Chars, sequence.Length);
-                    raw.Length = static_cast<std::uint8_t>(sequence.Length);
-                }
-        return made;
-    }();
-    return table;
+    return TerminalTexts.Colours[(background + (blink ? BrightOffset : 0)) << 4 | foreground];
 }
 
 char* PutCode(const Cell& cell, int foreground, char* out)
@@ -167,7 +143,7 @@ char* PutCode(const Cell& cell, int foreground, char* out)
 
 char* PutRaw(const Cell& cell, int foreground, char* out)
 {
-    const RawColours& raw = RawTable()[RawIndex(foreground, cell.Background, cell.Blink)];
+    const auto& raw = RawColoursOf(foreground, cell.Background, cell.Blink);
     std::memcpy(out, raw.Chars, raw.Length);
     return out + raw.Length;
 }
@@ -217,7 +193,7 @@ void PlaceOutside(WriterStep& step, WriterPen pen, const Cell& cell, std::uint64
 
 std::size_t RawLength(const Cell& cell)
 {
-    return RawTable()[RawIndex(cell.Foreground, cell.Background, cell.Blink)].Length;
+    return RawColoursOf(cell.Foreground, cell.Background, cell.Blink).Length;
 }
 
 void StepCell(const WriterWay& way, int from, const Cell& cell, WriterStep& step)
