@@ -162,7 +162,7 @@ void ConvertWhole(std::string_view text, const Options& options, OutputSink sink
     std::optional<Layout> layout;
     if (WayOf(options) == Way::Layout) {
         layout.emplace(MakeLayout(options));
-        if (WantsRowsFirst(layout->Form)) {
+        if (FormOf(layout->Form).StartNamesRows) {
             FailureLatch latch;
             InputStream counted = MemoryInput(text.data(), text.size(), latch);
             layout->Frame.Rows = CountRows(counted, layout->Frame.Width);

@@ -84,6 +84,11 @@ struct Form {
     // Writes the row at `out`, which has RowRoom(row.Width) bytes; returns its length.
     std::size_t (*WriteRow)(const ScreenRow& row, const ScreenFrame& frame, FormMemory& memory, char* out);
     void (*WriteEnd)(OutputStream& output, const ScreenFrame& frame, FormMemory& memory);
+    // Whether its start names the rows the screen will hold: a caller that
+    // can read its text twice counts them first, with CountRows, and tells
+    // them to the frame before the first piece; the form holds its rows
+    // until its end otherwise.
+    bool StartNamesRows = false;
 };
 
 // For a form with nothing before its first row or after its last, or

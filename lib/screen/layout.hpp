@@ -92,15 +92,6 @@ void PlayAnsiStream(InputStream& input, OutputStream& output, Screen& screen, Cp
 // to `output` at once.
 void LayOutStream(InputStream& input, OutputStream& output, Layout& layout);
 
-// Whether a form's start must know the rows the screen will hold: a caller
-// that can read its text twice counts them first, with CountRows, and tells
-// them to the layout's frame before the first piece; the form holds its
-// rows until its end otherwise.
-constexpr bool WantsRowsFirst(FormName form)
-{
-    return form == FormName::SvgImage;
-}
-
 // The rows that laying the input out `width` columns wide writes, played
 // until its end test is true on a screen that writes none: for a form whose
 // start must know them.
